@@ -1,0 +1,11 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds and runs every test.
+#   scripts/test.sh          the debug build ("dev" preset)
+#   scripts/test.sh asan     the same suite under address + undefined sanitizers
+set -euo pipefail
+cd "$(dirname "$0")/.."
+preset="${1:-dev}"
+scripts/install-deps.sh
+cmake --preset "$preset" >/dev/null
+cmake --build --preset "$preset"
+ctest --preset "$preset" -j "$(nproc)"
