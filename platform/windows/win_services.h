@@ -5,10 +5,7 @@
 
 #include "platform/windows/win_types.h"
 #include "platform/windows/win_text.h"
-
-#if __has_include("platform/windows/win_crt.h")
 #include "platform/windows/win_crt.h"
-#endif
 #if __has_include("platform/windows/win_registry.h")
 #include "platform/windows/win_registry.h"
 #endif

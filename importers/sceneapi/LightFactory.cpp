@@ -1,0 +1,7 @@
+#include "LightFactory.h"
+
+namespace nox {
+
+LightFactory::~LightFactory() {}
+
+}  // namespace nox
