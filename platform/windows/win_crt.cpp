@@ -40,6 +40,10 @@ FILE* _wfopen(const wchar_t* path, const wchar_t* mode) {
 
 errno_t _wfopen_s(FILE** stream, const wchar_t* path, const wchar_t* mode) {
     if (stream == nullptr) return EINVAL;
+    if (standin::consumeFailure("_wfopen_s")) {
+        *stream = nullptr;
+        return EACCES;
+    }
     *stream = _wfopen(path, mode);
     return *stream != nullptr ? 0 : (errno != 0 ? errno : EINVAL);
 }
@@ -62,6 +66,14 @@ int _dup2(int fd, int target) {
     return dup2(fd, target) == target ? 0 : -1;
 }
 
+int _close(int fd) {
+    if (standin::consumeFailure("_close")) {
+        errno = EBADF;
+        return -1;
+    }
+    return close(fd);
+}
+
 FILE* _fdopen(int fd, const char* mode) {
     if (standin::consumeFailure("_fdopen")) {
         errno = EBADF;
@@ -71,6 +83,10 @@ FILE* _fdopen(int fd, const char* mode) {
 }
 
 int _setmode(int fd, int /*mode*/) {
+    if (standin::consumeFailure("_setmode")) {
+        errno = EINVAL;
+        return -1;
+    }
     if (fcntl(fd, F_GETFD) == -1) {
         errno = EBADF;
         return -1;

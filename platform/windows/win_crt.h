@@ -16,6 +16,7 @@ errno_t _wfopen_s(FILE** stream, const wchar_t* path, const wchar_t* mode);
 int _fileno(FILE* stream);
 int _dup(int fd);
 int _dup2(int fd, int target);
+int _close(int fd);
 FILE* _fdopen(int fd, const char* mode);
 // There is no text mode here; the call only answers the previous mode.
 int _setmode(int fd, int mode);
