@@ -1,0 +1,62 @@
+#pragma once
+// File status and shared-access opening with the C runtime's Windows names.
+// Status modes carry Windows' type bits only (_S_IFDIR, _S_IFREG, _S_IFCHR,
+// _S_IFIFO), so a test of S_IFDIR means "directory" and nothing else.
+
+#include <cstdint>
+#include <cstdio>
+#include <sys/stat.h>
+
+#include "platform/windows/win_types.h"
+
+static_assert(S_IFDIR == 0x4000, "the directory bit has the Windows value");
+
+#define _S_IFMT 0xF000
+#define _S_IFDIR 0x4000
+#define _S_IFCHR 0x2000
+#define _S_IFIFO 0x1000
+#define _S_IFREG 0x8000
+
+// Share flags of _wfsopen.
+#define _SH_DENYRW 0x10
+#define _SH_DENYWR 0x20
+#define _SH_DENYRD 0x30
+#define _SH_DENYNO 0x40
+
+typedef int64_t __time64_t;
+
+// This C library makes the time members macros; the Windows structure
+// keeps their plain names.
+#pragma push_macro("st_atime")
+#pragma push_macro("st_mtime")
+#pragma push_macro("st_ctime")
+#undef st_atime
+#undef st_mtime
+#undef st_ctime
+struct _stat64i32 {
+    unsigned int st_dev;
+    unsigned short st_ino;
+    unsigned short st_mode;
+    short st_nlink;
+    short st_uid;
+    short st_gid;
+    unsigned int st_rdev;
+    int32_t st_size;  // cut to 32 bits, as the structure's name says
+    __time64_t st_atime;
+    __time64_t st_mtime;
+    __time64_t st_ctime;
+};
+#pragma pop_macro("st_ctime")
+#pragma pop_macro("st_mtime")
+#pragma pop_macro("st_atime")
+
+// 0 and the status, or -1 with errno (ENOENT for a missing path).
+int _wstat64i32(const wchar_t* path, struct _stat64i32* status);
+
+// Opens a file like _wfopen with a share flag. Only files open: a
+// directory fails with EACCES, as on Windows. Sharing is not enforced here.
+FILE* _wfsopen(const wchar_t* path, const wchar_t* mode, int shareFlag);
+
+// 64-bit positioning of a stream.
+int _fseeki64(FILE* stream, int64_t offset, int origin);
+int64_t _ftelli64(FILE* stream);
