@@ -1,0 +1,11 @@
+#pragma once
+// The Creo Parametric TOOLKIT calls the plug-in makes, declared under their
+// own names. Here they run over the in-memory session of the stand-in
+// (platform/toolkit/session.h); one header per area.
+
+#include "platform/toolkit/pro_types.h"
+#include "platform/toolkit/pro_array.h"
+#include "platform/toolkit/pro_text.h"
+#include "platform/toolkit/pro_asmcomp.h"
+#include "platform/toolkit/pro_simprep.h"
+#include "platform/toolkit/pro_command.h"
