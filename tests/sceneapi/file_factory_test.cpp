@@ -1,0 +1,293 @@
+#include "scene_test_support.h"
+
+#include "LightFactory.h"
+#include "noxSceneapi_oo.h"
+#include "platform/windows/win_faults.h"
+
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <stdexcept>
+#include <string>
+
+namespace {
+
+using scene_test::readFile;
+using scene_test::TempDir;
+
+const std::string kHeader =
+    "//---corvan:dal:7---\n//---import:dal:1---\n//---id:1---\n// This is a Vellora scene file\n\n";
+
+std::string headerBannerVersion() { return readFile(scene_test::goldenPath("wrapper_header.vlb")); }
+
+// What a wrapper on a factory of this name leaves behind.
+void writeEmptyScene(const std::string& name) {
+    nox::LightFileFactory factory(name);
+    nox::noxSceneapi_oo wrapper(&factory);
+}
+
+bool exists(const std::string& path) {
+    struct stat info;
+    return stat(path.c_str(), &info) == 0;
+}
+
+int openDescriptorCount() {
+    int count = 0;
+    if (DIR* dir = opendir("/proc/self/fd")) {
+        while (readdir(dir) != nullptr) ++count;
+        closedir(dir);
+    }
+    return count;
+}
+
+// Identity of what a descriptor refers to, to see that it was not redirected.
+std::pair<dev_t, ino_t> identity(int fd) {
+    struct stat info = {};
+    fstat(fd, &info);
+    return {info.st_dev, info.st_ino};
+}
+
+class FileFactory : public ::testing::Test {
+protected:
+    void TearDown() override { standin::clearFailures(); }
+    TempDir dir_;
+};
+
+TEST_F(FileFactory, CreateReturnsTheSameWriterAndEveryAttachWritesTheHeader) {
+    const std::string path = dir_.file("header.vlb");
+    {
+        nox::LightFileFactory factory(path);
+        noxScene_api* api = factory.create();
+        ASSERT_NE(api, nullptr);
+        EXPECT_EQ(factory.create(), api);
+        factory.on_attach(nullptr);
+        factory.on_attach(nullptr);
+    }
+    EXPECT_EQ(readFile(path), kHeader + kHeader);
+}
+
+TEST_F(FileFactory, FactoryAloneWritesNothingButLeavesTheFile) {
+    const std::string path = dir_.file("empty.vlb");
+    { nox::LightFileFactory factory(path); }
+    EXPECT_TRUE(exists(path));
+    EXPECT_EQ(readFile(path), "");
+}
+
+TEST_F(FileFactory, ExistingFileIsEmptiedAndRewritten) {
+    const std::string path = dir_.file("old.vlb");
+    std::ofstream(path) << std::string(10000, 'z');
+    writeEmptyScene(path);
+    EXPECT_EQ(readFile(path), headerBannerVersion());
+}
+
+// Names are UTF-8 and Windows paths: backslashes separate folders, and any
+// other byte, quotes included, is part of the name.
+TEST_F(FileFactory, NamesOpenTheFileOfThatName) {
+    ASSERT_EQ(mkdir(dir_.file("sub").c_str(), 0700), 0);
+    const struct {
+        std::string name;
+        std::string file;
+    } cases[] = {
+        {"scene.vlb", "scene.vlb"},
+        {"--", "--"},
+        {"-x", "-x"},
+        {"sub\\scene.vlb", "sub/scene.vlb"},
+        {"say \"hi\" 'there'.vlb", "say \"hi\" 'there'.vlb"},
+        {"gr\xC3\xBC\xC3\x9F" "e \xE4\xB8\xAD.vlb", "gr\xC3\xBC\xC3\x9F" "e \xE4\xB8\xAD.vlb"},
+        // The same letters in Windows-1252 are no UTF-8: each bad byte
+        // becomes U+FFFD, so they name another file.
+        {"gr\xFC\xDF" "e.vlb", "gr\xEF\xBF\xBD\xEF\xBF\xBD" "e.vlb"},
+        {std::string(200, 'n') + ".vlb", std::string(200, 'n') + ".vlb"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(scene_test::printable(c.name));
+        writeEmptyScene(dir_.path() + "/" + c.name);
+        ASSERT_TRUE(exists(dir_.file(c.file)));
+        EXPECT_EQ(readFile(dir_.file(c.file)), headerBannerVersion());
+    }
+    EXPECT_FALSE(exists(dir_.file("gr\xFC\xDF" "e.vlb")));
+}
+
+// Every way of not getting a file: "opening file" with the reason on
+// standard error, and the name quoted in the exception.
+TEST_F(FileFactory, UnopenableNamesThrowWithTheQuotedName) {
+    const struct {
+        std::string name;
+        std::string reason;
+    } cases[] = {
+        {dir_.file("missing/scene.vlb"), "No such file or directory"},
+        {dir_.path() + "\\missing\\scene.vlb", "No such file or directory"},
+        {dir_.file(std::string(300, 'n')), "File name too long"},
+        {dir_.file(std::string(2 * 1024 * 1024, 'n')), "File name too long"},
+        {dir_.path(), "Is a directory"},
+        {"", "No such file or directory"},
+        {dir_.file(std::string("a\0b", 3)), "Invalid argument"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(scene_test::printable(c.name.substr(0, 200)));
+        ::testing::internal::CaptureStderr();
+        std::string message;
+        try {
+            nox::LightFileFactory factory(c.name);
+            ADD_FAILURE() << "opened";
+        } catch (const std::runtime_error& e) {
+            message = e.what();
+        }
+        const std::string err = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(err, "opening file: " + c.reason + "\n");
+        // The message is cut at a NUL byte like any C string.
+        const std::string quoted = "could not open file: \"" + c.name + "\"";
+        EXPECT_EQ(message, quoted.substr(0, quoted.find('\0')));
+    }
+    EXPECT_FALSE(exists(dir_.file("a")));
+}
+
+TEST_F(FileFactory, InjectedOpenFailureIsReportedAsSuch) {
+    standin::failCall("_wfopen");
+    ::testing::internal::CaptureStderr();
+    EXPECT_THROW(nox::LightFileFactory factory(dir_.file("scene.vlb")), std::runtime_error);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "opening file: Permission denied\n");
+    EXPECT_FALSE(exists(dir_.file("scene.vlb")));
+}
+
+// A full device takes the open but fails the writes, at a flush on the way
+// or at the final one.
+TEST_F(FileFactory, FailedCloseThrowsFromReleaseOnly) {
+    if (!exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+    const struct {
+        bool flushEarlier;
+        std::string reason;
+    } cases[] = {
+        {false, "No space left on device"},
+        {true, "Input/output error"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.reason);
+        // Capturing flushes every stream: it starts before the factory.
+        ::testing::internal::CaptureStderr();
+        nox::LightFileFactory factory("/dev/full");
+        nox::noxSceneapi_oo wrapper(&factory);
+        if (c.flushEarlier) std::fflush(nullptr);
+        try {
+            factory.release();
+            ADD_FAILURE() << "no exception";
+        } catch (const std::runtime_error& e) {
+            EXPECT_STREQ(e.what(), "could not close file");
+        }
+        EXPECT_EQ(::testing::internal::GetCapturedStderr(), "closing file: " + c.reason + "\n");
+        EXPECT_EQ(factory.create(), nullptr);
+        factory.on_attach(nullptr);
+        EXPECT_NO_THROW(factory.release());  // nothing left to close
+    }
+}
+
+TEST_F(FileFactory, FailedCloseInTheDestructorIsOnlyReported) {
+    if (!exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+    ::testing::internal::CaptureStderr();
+    EXPECT_NO_THROW({
+        nox::LightFileFactory factory("/dev/full");
+        nox::noxSceneapi_oo wrapper(&factory);
+    });
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "closing file: No space left on device\n");
+}
+
+TEST_F(FileFactory, ReleaseEndsTheFileOnce) {
+    const std::string path = dir_.file("scene.vlb");
+    nox::LightFileFactory factory(path);
+    { nox::noxSceneapi_oo wrapper(&factory); }
+    const int before = openDescriptorCount();
+    factory.release();
+    EXPECT_EQ(openDescriptorCount(), before - 1);
+    EXPECT_EQ(readFile(path), headerBannerVersion());
+    EXPECT_NO_THROW(factory.release());
+}
+
+// ----------------------------------------------------------- standard output
+
+// Runs `body` in a child whose standard output and error go to files; gives
+// back the child's exit code and what reached each file.
+struct ChildResult {
+    int exit_code = -1;
+    std::string out;
+    std::string err;
+};
+
+ChildResult runInChild(const TempDir& dir, void (*body)()) {
+    const std::string outPath = dir.file("child.out");
+    const std::string errPath = dir.file("child.err");
+    std::fflush(nullptr);  // the child must not repeat what the parent buffered
+    const pid_t pid = fork();
+    if (pid == 0) {
+        const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (out < 0 || err < 0 || dup2(out, 1) != 1 || dup2(err, 2) != 2) _exit(90);
+        close(out);
+        close(err);
+        int code = 0;
+        try {
+            body();
+        } catch (...) {
+            code = 91;
+        }
+        std::fflush(nullptr);
+        _exit(code);
+    }
+    ChildResult result;
+    int status = 0;
+    if (pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status)) {
+        result.exit_code = WEXITSTATUS(status);
+    }
+    result.out = readFile(outPath);
+    result.err = readFile(errPath);
+    return result;
+}
+
+TEST_F(FileFactory, DashSendsTheSceneToStandardOutputAndLaterPrintsToStandardError) {
+    const ChildResult child = runInChild(dir_, [] {
+        std::printf("before;");  // still buffered when the factory takes over
+        nox::LightFileFactory factory("-");
+        { nox::noxSceneapi_oo wrapper(&factory); }
+        std::printf("after;");
+        std::fflush(stdout);
+        std::cout << "cout;" << std::flush;
+        std::fputs("err;", stderr);
+        factory.release();
+        std::printf("released;");
+    });
+    ASSERT_EQ(child.exit_code, 0) << child.err;
+    const std::string prefix = "before;";
+    ASSERT_EQ(child.out.substr(0, prefix.size()), prefix);
+    scene_test::expectGolden(child.out.substr(prefix.size()), "wrapper_header.vlb");
+    EXPECT_EQ(child.err, "after;cout;err;released;");
+}
+
+TEST_F(FileFactory, DashWithoutAStreamLeavesStandardOutputAlone) {
+    for (const char* failing : {"_dup", "_fdopen", "_dup2"}) {
+        SCOPED_TRACE(failing);
+        const auto stdoutBefore = identity(1);
+        const int descriptorsBefore = openDescriptorCount();
+        standin::failCall(failing);
+        ::testing::internal::CaptureStderr();
+        std::string message;
+        try {
+            nox::LightFileFactory factory("-");
+        } catch (const std::runtime_error& e) {
+            message = e.what();
+        }
+        const std::string err = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(message, "could not open file: \"-\"");
+        EXPECT_EQ(err.rfind("opening file: ", 0), 0u) << err;
+        EXPECT_EQ(identity(1), stdoutBefore);
+        EXPECT_EQ(openDescriptorCount(), descriptorsBefore);
+    }
+}
+
+}  // namespace
