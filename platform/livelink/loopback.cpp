@@ -1,0 +1,145 @@
+#include "platform/livelink/loopback.h"
+
+#include <arpa/inet.h>
+#include <cerrno>
+#include <cstring>
+#include <netinet/in.h>
+#include <strings.h>
+#include <sys/time.h>
+#include <unistd.h>
+
+namespace livelink {
+namespace {
+
+Endpoint ipv4(const in_addr& address, int port) {
+    Endpoint endpoint;
+    sockaddr_in in{};
+    in.sin_family = AF_INET;
+    in.sin_port = htons(static_cast<uint16_t>(port));
+    in.sin_addr = address;
+    std::memcpy(&endpoint.address, &in, sizeof in);
+    endpoint.length = sizeof in;
+    return endpoint;
+}
+
+Endpoint ipv6(const in6_addr& address, int port) {
+    Endpoint endpoint;
+    sockaddr_in6 in{};
+    in.sin6_family = AF_INET6;
+    in.sin6_port = htons(static_cast<uint16_t>(port));
+    in.sin6_addr = address;
+    std::memcpy(&endpoint.address, &in, sizeof in);
+    endpoint.length = sizeof in;
+    return endpoint;
+}
+
+bool isLoopback4(const in_addr& address) { return (ntohl(address.s_addr) >> 24) == 127; }
+
+bool isLoopback6(const in6_addr& address) {
+    if (IN6_IS_ADDR_LOOPBACK(&address)) return true;
+    if (!IN6_IS_ADDR_V4MAPPED(&address)) return false;
+    return address.s6_addr[12] == 127;
+}
+
+bool isLocalhostName(const char* host) {
+    size_t length = std::strlen(host);
+    if (length > 0 && host[length - 1] == '.') --length;
+    return length == 9 && strncasecmp(host, "localhost", 9) == 0;
+}
+
+void setTimeouts(int socket, int timeoutMs) {
+    timeval limit{};
+    limit.tv_sec = timeoutMs / 1000;
+    limit.tv_usec = (timeoutMs % 1000) * 1000;
+    setsockopt(socket, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
+    setsockopt(socket, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+}
+
+}  // namespace
+
+std::vector<Endpoint> loopbackEndpoints(const char* host, int port) {
+    std::vector<Endpoint> endpoints;
+    if (host == nullptr || port < 1 || port > 65535) return endpoints;
+    in_addr address4{};
+    in6_addr address6{};
+    if (inet_pton(AF_INET, host, &address4) == 1) {
+        if (isLoopback4(address4)) endpoints.push_back(ipv4(address4, port));
+    } else if (inet_pton(AF_INET6, host, &address6) == 1) {
+        if (isLoopback6(address6)) endpoints.push_back(ipv6(address6, port));
+    } else if (isLocalhostName(host)) {
+        address4.s_addr = htonl(INADDR_LOOPBACK);
+        endpoints.push_back(ipv4(address4, port));
+        endpoints.push_back(ipv6(in6addr_loopback, port));
+    }
+    return endpoints;
+}
+
+int connectEndpoint(const Endpoint& endpoint, int timeoutMs) {
+    const int family = endpoint.address.ss_family;
+    const int socket = ::socket(family, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (socket < 0) return -1;
+    setTimeouts(socket, timeoutMs);
+    int result;
+    do {
+        result = ::connect(socket, reinterpret_cast<const sockaddr*>(&endpoint.address), endpoint.length);
+    } while (result != 0 && errno == EINTR);
+    if (result != 0) {
+        ::close(socket);
+        return -1;
+    }
+    return socket;
+}
+
+int connectLoopback(const char* host, int port, int timeoutMs) {
+    for (const Endpoint& endpoint : loopbackEndpoints(host, port)) {
+        const int socket = connectEndpoint(endpoint, timeoutMs);
+        if (socket >= 0) return socket;
+    }
+    return -1;
+}
+
+bool sendAll(int socket, const void* data, size_t size) {
+    const char* bytes = static_cast<const char*>(data);
+    while (size > 0) {
+        const ssize_t sent = ::send(socket, bytes, size, MSG_NOSIGNAL);
+        if (sent < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        bytes += sent;
+        size -= static_cast<size_t>(sent);
+    }
+    return true;
+}
+
+bool receiveAll(int socket, std::string& reply, size_t limit) {
+    reply.clear();
+    char buffer[16384];
+    for (;;) {
+        const ssize_t received = ::recv(socket, buffer, sizeof buffer, 0);
+        if (received == 0) return true;
+        if (received < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        if (reply.size() + static_cast<size_t>(received) > limit) return false;
+        reply.append(buffer, static_cast<size_t>(received));
+    }
+}
+
+bool requestReply(int port, const std::string& line, std::string& reply, size_t limit, int timeoutMs) {
+    reply.clear();
+    const int socket = connectLoopback("127.0.0.1", port, timeoutMs);
+    if (socket < 0) return false;
+    const std::string request = line + "\n";
+    bool ok = sendAll(socket, request.data(), request.size());
+    if (ok) {
+        ::shutdown(socket, SHUT_WR);
+        ok = receiveAll(socket, reply, limit) && !reply.empty();
+    }
+    ::close(socket);
+    if (!ok) reply.clear();
+    return ok;
+}
+
+}  // namespace livelink

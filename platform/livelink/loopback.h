@@ -1,0 +1,41 @@
+#pragma once
+// Loopback-only TCP for the live link: a host is accepted only when it names
+// this machine's loopback interface, so nothing else is ever contacted and no
+// name service is ever asked.
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include <sys/socket.h>
+
+namespace livelink {
+
+struct Endpoint {
+    sockaddr_storage address{};
+    socklen_t length = 0;
+};
+
+// The loopback endpoints a host stands for: a numeric loopback address
+// (127.0.0.0/8, ::1, IPv4-mapped 127.x) or the name "localhost". Empty for
+// any other host, for a null host and for a port outside 1..65535.
+std::vector<Endpoint> loopbackEndpoints(const char* host, int port);
+
+// A connected stream socket (close-on-exec, send and receive timeouts set),
+// or -1.
+int connectEndpoint(const Endpoint& endpoint, int timeoutMs);
+int connectLoopback(const char* host, int port, int timeoutMs);
+
+// Sends everything; never raises SIGPIPE. False once the peer is gone or a
+// timeout struck.
+bool sendAll(int socket, const void* data, size_t size);
+
+// Reads until the peer closes, keeping at most `limit` bytes; false on error
+// or when the reply would exceed the limit.
+bool receiveAll(int socket, std::string& reply, size_t limit);
+
+// One request line to a renderer on 127.0.0.1 and its whole reply; false
+// when the renderer cannot be reached or answers nothing.
+bool requestReply(int port, const std::string& line, std::string& reply, size_t limit, int timeoutMs);
+
+}  // namespace livelink

@@ -1,0 +1,51 @@
+// A stand-in for the Vellora renderer: takes live scenes on a loopback port
+// of its installation's range and answers the live-link library's queries.
+//
+//   vellora_renderer [--version N] [--port P | --ports A-B] [--announce-dir D]
+//                    [--scene-dir D] [--idle-ms N] [--max-scene-bytes N]
+//                    [--modelset NAME]... [--inactive-modelset NAME]...
+//
+// Started with no arguments (as the scene library launches it) it takes its
+// version and ports from the registry installation whose "BinName" it is.
+
+#include "platform/renderer/renderer_options.h"
+#include "platform/renderer/renderer_server.h"
+
+#include <csignal>
+#include <cstdio>
+#include <string>
+
+namespace {
+
+volatile std::sig_atomic_t stopRequested = 0;
+
+void requestStop(int) { stopRequested = 1; }
+
+void installSignals() {
+    struct sigaction stop {};
+    stop.sa_handler = requestStop;
+    sigemptyset(&stop.sa_mask);
+    sigaction(SIGTERM, &stop, nullptr);
+    sigaction(SIGINT, &stop, nullptr);
+    sigaction(SIGHUP, &stop, nullptr);
+    std::signal(SIGPIPE, SIG_IGN);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    renderer::RendererOptions options;
+    std::string error;
+    if (!renderer::parseOptions(argc, argv, options, error)) {
+        std::fprintf(stderr, "vellora_renderer: %s\n", error.c_str());
+        return 2;
+    }
+    installSignals();
+    renderer::RendererServer server(options);
+    if (!server.start(error)) {
+        std::fprintf(stderr, "vellora_renderer: %s\n", error.c_str());
+        return 1;
+    }
+    server.run(&stopRequested);
+    return 0;
+}

@@ -1,0 +1,34 @@
+#pragma once
+// How a renderer is set up: command-line options first, then environment
+// variables, then the registry installation it was started from (launched
+// by path with no arguments, it reads the registry like everyone else).
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace renderer {
+
+struct RendererOptions {
+    int version_major = 0;
+    int first_port = -1;    // listens on the first free port of [first, last]
+    int last_port = -1;     // port 0 alone: any free port
+    std::string announce_dir;
+    std::string scene_dir;  // received scenes; the announce folder when empty
+    int idle_ms = 30000;    // exits after this long without any traffic
+    uint64_t max_scene_bytes = 256ull << 20;
+    std::vector<std::string> active_sets;    // model sets shown from the start
+    std::vector<std::string> inactive_sets;
+};
+
+// Fills the options; false with a message for anything malformed or missing.
+bool parseOptions(int argc, char** argv, RendererOptions& options, std::string& error);
+
+// The major version and port range of the registry installation whose
+// "BinName" is this executable; false when none is found.
+bool readInstallation(int& versionMajor, int& firstPort, int& lastPort);
+
+// A whole decimal number within [low, high]; false for anything else.
+bool parseNumber(const char* text, long long low, long long high, long long& value);
+
+}  // namespace renderer

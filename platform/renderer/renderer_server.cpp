@@ -1,0 +1,297 @@
+#include "platform/renderer/renderer_server.h"
+
+#include "platform/livelink/announcement.h"
+#include "platform/livelink/wire_protocol.h"
+#include "platform/renderer/scene_outline.h"
+
+#include <algorithm>
+#include <arpa/inet.h>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace renderer {
+namespace {
+
+constexpr int kDrainLimitMs = 2000;
+
+int64_t nowMs() {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+
+void makeFolders(const std::string& folder) {
+    for (size_t i = 1; i <= folder.size(); ++i) {
+        if (i == folder.size() || folder[i] == '/') mkdir(folder.substr(0, i).c_str(), 0700);
+    }
+}
+
+int listenOn(int port) {
+    const int socket = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (socket < 0) return -1;
+    const int on = 1;
+    setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<uint16_t>(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (bind(socket, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || listen(socket, 16) != 0) {
+        ::close(socket);
+        return -1;
+    }
+    return socket;
+}
+
+int boundPort(int socket) {
+    sockaddr_in address{};
+    socklen_t length = sizeof address;
+    if (getsockname(socket, reinterpret_cast<sockaddr*>(&address), &length) != 0) return 0;
+    return ntohs(address.sin_port);
+}
+
+}  // namespace
+
+struct RendererServer::Connection {
+    enum class Phase { Request, Scene, Reply, Drain };
+
+    int socket = -1;
+    Phase phase = Phase::Request;
+    std::string request;
+    FILE* scene = nullptr;
+    uint64_t received = 0;
+    bool storing = true;
+    SceneOutline outline;
+    std::string out;
+    size_t sent = 0;
+    bool quitAfterReply = false;
+    bool peerClosed = false;
+    int64_t drainSinceMs = 0;
+};
+
+RendererServer::RendererServer(RendererOptions options) : options_(std::move(options)) {
+    for (const std::string& name : options_.active_sets) modelSets_.add(name, true);
+    for (const std::string& name : options_.inactive_sets) modelSets_.add(name, false);
+}
+
+RendererServer::~RendererServer() {
+    for (auto& connection : connections_) closeConnection(*connection);
+    if (listener_ >= 0) ::close(listener_);
+    if (!announcement_.empty()) std::remove(announcement_.c_str());
+}
+
+bool RendererServer::start(std::string& error) {
+    for (int port = options_.first_port; port <= options_.last_port && listener_ < 0; ++port) {
+        listener_ = listenOn(port);
+    }
+    if (listener_ < 0) {
+        error = "no free port in " + std::to_string(options_.first_port) + "-" + std::to_string(options_.last_port);
+        return false;
+    }
+    port_ = boundPort(listener_);
+    makeFolders(options_.scene_dir);
+    announcement_ = livelink::writeAnnouncement(options_.announce_dir, options_.version_major, port_);
+    if (announcement_.empty()) {
+        error = "cannot announce in " + options_.announce_dir;
+        return false;
+    }
+    lastActivityMs_ = nowMs();
+    return true;
+}
+
+void RendererServer::run(volatile std::sig_atomic_t* stop) {
+    std::vector<pollfd> polled;
+    while (!quitRequested_ && (stop == nullptr || *stop == 0)) {
+        const int64_t now = nowMs();
+        const int64_t idleLeft = options_.idle_ms - (now - lastActivityMs_);
+        if (idleLeft <= 0) break;
+        polled.clear();
+        polled.push_back(pollfd{listener_, POLLIN, 0});
+        for (auto& connection : connections_) {
+            short events = connection->peerClosed ? 0 : POLLIN;
+            if (connection->phase == Connection::Phase::Reply) events |= POLLOUT;
+            polled.push_back(pollfd{connection->socket, events, 0});
+        }
+        const int ready = poll(polled.data(), polled.size(), static_cast<int>(std::min<int64_t>(idleLeft, 200)));
+        if (ready < 0 && errno != EINTR) break;
+        // Connections are only added after this pass, so indices stay valid.
+        for (size_t i = 1; ready > 0 && i < polled.size(); ++i) {
+            Connection& connection = *connections_[i - 1];
+            if (polled[i].revents & (POLLIN | POLLHUP | POLLERR)) readFrom(connection);
+            if (connection.socket >= 0 && (polled[i].revents & POLLOUT)) writeTo(connection);
+        }
+        for (auto& connection : connections_) {
+            if (connection->socket >= 0 && connection->phase == Connection::Phase::Drain &&
+                nowMs() - connection->drainSinceMs > kDrainLimitMs) {
+                closeConnection(*connection);
+            }
+        }
+        connections_.erase(std::remove_if(connections_.begin(), connections_.end(),
+                                          [](const std::unique_ptr<Connection>& c) { return c->socket < 0; }),
+                           connections_.end());
+        if (ready > 0 && (polled[0].revents & POLLIN)) acceptAll();
+    }
+}
+
+void RendererServer::acceptAll() {
+    for (;;) {
+        const int socket = accept4(listener_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+        if (socket < 0) return;
+        lastActivityMs_ = nowMs();
+        if (connections_.size() >= kMaxConnections) {
+            ::close(socket);
+            continue;
+        }
+        auto connection = std::make_unique<Connection>();
+        connection->socket = socket;
+        connections_.push_back(std::move(connection));
+    }
+}
+
+void RendererServer::readFrom(Connection& connection) {
+    char buffer[65536];
+    for (;;) {
+        const ssize_t received = ::recv(connection.socket, buffer, sizeof buffer, 0);
+        if (received < 0) {
+            if (errno == EINTR) continue;
+            if (errno == EAGAIN || errno == EWOULDBLOCK) return;
+            // Reset by the peer: what arrived of a scene is kept.
+            if (connection.scene != nullptr) std::fclose(connection.scene);
+            connection.scene = nullptr;
+            closeConnection(connection);
+            return;
+        }
+        lastActivityMs_ = nowMs();
+        if (received == 0) {
+            switch (connection.phase) {
+            case Connection::Phase::Scene: finishScene(connection); break;
+            case Connection::Phase::Reply: connection.peerClosed = true; break;  // the reply still goes out
+            default: closeConnection(connection); break;
+            }
+            return;
+        }
+        const char* data = buffer;
+        size_t size = static_cast<size_t>(received);
+        if (connection.phase == Connection::Phase::Request) {
+            const char* end = static_cast<const char*>(std::memchr(data, '\n', size));
+            const size_t taken = end != nullptr ? static_cast<size_t>(end - data) : size;
+            if (connection.request.size() + taken > livelink::kMaxRequestLine) {
+                closeConnection(connection);
+                return;
+            }
+            connection.request.append(data, taken);
+            if (end == nullptr) continue;
+            data = end + 1;
+            size -= taken + 1;
+            handleRequest(connection, connection.request);
+            if (connection.socket < 0) return;
+        }
+        if (connection.phase == Connection::Phase::Scene) {
+            receiveScene(connection, data, size);
+            if (connection.socket < 0) return;
+        }
+        // Anything after a request line other than a scene is ignored.
+    }
+}
+
+void RendererServer::handleRequest(Connection& connection, const std::string& line) {
+    const std::string live = std::string(livelink::kLiveRequest) + " ";
+    if (line.compare(0, live.size(), live) == 0) {
+        const std::string path = options_.scene_dir + "/renderer_" + std::to_string(getpid()) + "_scene_" +
+                                 std::to_string(++scenesReceived_) + ".txt";
+        connection.scene = std::fopen(path.c_str(), "wb");
+        if (connection.scene == nullptr) {
+            std::fprintf(stderr, "vellora_renderer: cannot store scene in %s\n", path.c_str());
+            closeConnection(connection);
+            return;
+        }
+        connection.phase = Connection::Phase::Scene;
+        // Tells the sender it reached a renderer; a fresh socket takes a line.
+        const std::string ready = "READY " + std::to_string(options_.version_major) + " " + std::to_string(getpid()) + "\n";
+        if (::send(connection.socket, ready.data(), ready.size(), MSG_NOSIGNAL | MSG_DONTWAIT) !=
+            static_cast<ssize_t>(ready.size())) {
+            closeConnection(connection);
+        }
+    } else if (line == livelink::kSceneRequest) {
+        reply(connection, sceneXml(options_.version_major, modelSets_));
+    } else if (line == livelink::kPingRequest) {
+        reply(connection, "PONG " + std::to_string(options_.version_major) + " " + std::to_string(getpid()) + " " +
+                              std::to_string(port_) + "\n");
+    } else if (line == livelink::kQuitRequest) {
+        connection.quitAfterReply = true;
+        reply(connection, "BYE\n");
+    } else {
+        closeConnection(connection);
+    }
+}
+
+void RendererServer::receiveScene(Connection& connection, const char* data, size_t size) {
+    if (size == 0) return;
+    if (connection.received + size > options_.max_scene_bytes) {
+        // Too big to keep: what fits stays stored, the sender is cut off.
+        const size_t fits = static_cast<size_t>(options_.max_scene_bytes - connection.received);
+        std::fwrite(data, 1, fits, connection.scene);
+        std::fclose(connection.scene);
+        connection.scene = nullptr;
+        std::fprintf(stderr, "vellora_renderer: scene beyond %llu bytes cut off\n",
+                     static_cast<unsigned long long>(options_.max_scene_bytes));
+        closeConnection(connection);
+        return;
+    }
+    connection.received += size;
+    if (connection.storing && std::fwrite(data, 1, size, connection.scene) != size) connection.storing = false;
+    std::vector<std::string> opened;
+    connection.outline.feed(data, size, opened);
+    for (const std::string& name : opened) modelSets_.add(name, true);
+}
+
+void RendererServer::finishScene(Connection& connection) {
+    const bool stored = std::fclose(connection.scene) == 0 && connection.storing;
+    connection.scene = nullptr;
+    if (!stored) std::fprintf(stderr, "vellora_renderer: scene %u not fully stored\n", scenesReceived_);
+    reply(connection, std::string(livelink::kStoredReply) + " " + std::to_string(connection.received) + "\n");
+}
+
+void RendererServer::reply(Connection& connection, const std::string& text) {
+    connection.out = text;
+    connection.sent = 0;
+    connection.phase = Connection::Phase::Reply;
+    writeTo(connection);
+}
+
+void RendererServer::writeTo(Connection& connection) {
+    while (connection.sent < connection.out.size()) {
+        const ssize_t sent = ::send(connection.socket, connection.out.data() + connection.sent,
+                                    connection.out.size() - connection.sent, MSG_NOSIGNAL);
+        if (sent < 0) {
+            if (errno == EINTR) continue;
+            if (errno == EAGAIN || errno == EWOULDBLOCK) return;
+            closeConnection(connection);
+            return;
+        }
+        connection.sent += static_cast<size_t>(sent);
+        lastActivityMs_ = nowMs();
+    }
+    if (connection.quitAfterReply) quitRequested_ = true;
+    // Closing while the peer still sends would reset the connection and could
+    // lose the reply on its way: shut our side and read until the peer closes.
+    ::shutdown(connection.socket, SHUT_WR);
+    connection.out.clear();
+    connection.phase = Connection::Phase::Drain;
+    connection.drainSinceMs = nowMs();
+}
+
+void RendererServer::closeConnection(Connection& connection) {
+    if (connection.scene != nullptr) std::fclose(connection.scene);
+    connection.scene = nullptr;
+    if (connection.socket >= 0) ::close(connection.socket);
+    connection.socket = -1;
+}
+
+}  // namespace renderer

@@ -1,0 +1,99 @@
+#include "platform/windows/win_library.h"
+
+#include "platform/windows/win_faults.h"
+#include "platform/windows/win_path.h"
+#include "platform/windows/win_text.h"
+
+#include <dlfcn.h>
+
+#include <mutex>
+
+namespace {
+
+struct LibraryRecord {
+    std::mutex mutex;
+    std::vector<std::wstring> attempts;
+    int loaded = 0;
+};
+
+LibraryRecord& record() {
+    static LibraryRecord instance;
+    return instance;
+}
+
+}  // namespace
+
+HMODULE LoadLibraryW(LPCWSTR fileName) {
+    {
+        std::lock_guard<std::mutex> lock(record().mutex);
+        record().attempts.emplace_back(fileName != nullptr ? fileName : L"");
+    }
+    if (standin::consumeFailure("LoadLibraryW")) {
+        SetLastError(ERROR_MOD_NOT_FOUND);
+        return nullptr;
+    }
+    const std::string path = standin::nativePath(fileName);
+    if (path.empty()) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    // RTLD_LOCAL: like a DLL, the module's symbols never satisfy anyone else's.
+    void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (handle == nullptr) {
+        SetLastError(ERROR_MOD_NOT_FOUND);
+        return nullptr;
+    }
+    std::lock_guard<std::mutex> lock(record().mutex);
+    ++record().loaded;
+    return reinterpret_cast<HMODULE>(handle);
+}
+
+FARPROC GetProcAddress(HMODULE module, LPCSTR procName) {
+    if (standin::consumeFailure("GetProcAddress")) {
+        SetLastError(ERROR_PROC_NOT_FOUND);
+        return nullptr;
+    }
+    if (module == nullptr || procName == nullptr) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return nullptr;
+    }
+    void* symbol = dlsym(reinterpret_cast<void*>(module), procName);
+    if (symbol == nullptr) {
+        SetLastError(ERROR_PROC_NOT_FOUND);
+        return nullptr;
+    }
+    return reinterpret_cast<FARPROC>(symbol);
+}
+
+BOOL FreeLibrary(HMODULE module) {
+    if (standin::consumeFailure("FreeLibrary")) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return FALSE;
+    }
+    if (module == nullptr || dlclose(reinterpret_cast<void*>(module)) != 0) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return FALSE;
+    }
+    std::lock_guard<std::mutex> lock(record().mutex);
+    --record().loaded;
+    return TRUE;
+}
+
+namespace standin {
+
+std::vector<std::wstring> libraryLoadAttempts() {
+    std::lock_guard<std::mutex> lock(record().mutex);
+    return record().attempts;
+}
+
+void clearLibraryLoadAttempts() {
+    std::lock_guard<std::mutex> lock(record().mutex);
+    record().attempts.clear();
+}
+
+int loadedLibraryCount() {
+    std::lock_guard<std::mutex> lock(record().mutex);
+    return record().loaded;
+}
+
+}  // namespace standin

@@ -1,0 +1,36 @@
+#pragma once
+// Run-time library loading. Paths are Windows paths (backslash separators);
+// the modules are this machine's shared objects.
+
+#include <string>
+#include <vector>
+
+#include "platform/windows/win_types.h"
+
+typedef struct HINSTANCE__* HMODULE;
+
+#ifndef ERROR_INVALID_HANDLE
+#define ERROR_INVALID_HANDLE 6L
+#endif
+#ifndef ERROR_MOD_NOT_FOUND
+#define ERROR_MOD_NOT_FOUND 126L
+#endif
+#ifndef ERROR_PROC_NOT_FOUND
+#define ERROR_PROC_NOT_FOUND 127L
+#endif
+
+// Null with ERROR_MOD_NOT_FOUND when the file does not load.
+HMODULE LoadLibraryW(LPCWSTR fileName);
+// Null with ERROR_PROC_NOT_FOUND when the module has no such export.
+FARPROC GetProcAddress(HMODULE module, LPCSTR procName);
+BOOL FreeLibrary(HMODULE module);
+
+namespace standin {
+
+// Every path handed to LoadLibraryW, in call order (also the failed ones).
+std::vector<std::wstring> libraryLoadAttempts();
+void clearLibraryLoadAttempts();
+// Modules loaded and not yet freed.
+int loadedLibraryCount();
+
+}  // namespace standin
