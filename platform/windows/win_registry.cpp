@@ -1,0 +1,299 @@
+#include "platform/windows/win_registry.h"
+
+#include "platform/windows/win_faults.h"
+#include "platform/windows/win_registry_file.h"
+#include "platform/windows/win_text.h"
+
+#include <cstdio>
+#include <cstring>
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <map>
+#include <mutex>
+#include <sstream>
+
+#ifndef ERROR_ACCESS_DENIED
+#define ERROR_ACCESS_DENIED 5L
+#endif
+#ifndef ERROR_KEY_DELETED
+#define ERROR_KEY_DELETED 1018L
+#endif
+
+namespace {
+
+using standin::regtext::Hives;
+using standin::regtext::KeyNode;
+using standin::regtext::ValueEntry;
+
+constexpr uintptr_t kCurrentUser = 0x80000001u;
+constexpr uintptr_t kLocalMachine = 0x80000002u;
+
+struct OpenKey {
+    int hive;
+    std::vector<std::wstring> path;
+};
+
+struct Store {
+    std::mutex mutex;
+    Hives hives;
+    std::map<uintptr_t, OpenKey> open;
+    uintptr_t nextHandle = 0x2000;
+    std::vector<standin::Registry::OpenRecord> opens;
+};
+
+Store& rawStore() {
+    static Store store;
+    return store;
+}
+
+// The store, with the shared registry file loaded on first use.
+Store& store() {
+    static std::once_flag loaded;
+    std::call_once(loaded, [] {
+        std::string error;
+        if (!standin::registry().reloadFromEnvironment(&error)) {
+            std::cerr << "registry stand-in: " << error << std::endl;
+        }
+    });
+    return rawStore();
+}
+
+int hiveIndex(HKEY hive) {
+    const uintptr_t value = reinterpret_cast<uintptr_t>(hive);
+    if (value == kCurrentUser) return 0;
+    if (value == kLocalMachine) return 1;
+    return -1;
+}
+
+// The hive and path an HKEY stands for; false for an unknown handle.
+bool resolve(const Store& state, HKEY key, OpenKey& where) {
+    const int hive = hiveIndex(key);
+    if (hive >= 0) {
+        where = OpenKey{hive, {}};
+        return true;
+    }
+    auto found = state.open.find(reinterpret_cast<uintptr_t>(key));
+    if (found == state.open.end()) return false;
+    where = found->second;
+    return true;
+}
+
+std::vector<std::wstring> pathOf(const std::wstring& keyPath) {
+    std::vector<std::wstring> parts;
+    if (!standin::regtext::splitKeyPath(keyPath, parts)) parts.clear();
+    return parts;
+}
+
+std::vector<BYTE> textBytes(const std::wstring& text, bool terminated) {
+    const size_t units = text.size() + (terminated ? 1 : 0);
+    std::vector<BYTE> data(units * sizeof(wchar_t));
+    if (!text.empty()) std::memcpy(data.data(), text.data(), text.size() * sizeof(wchar_t));
+    return data;
+}
+
+void setValue(HKEY hive, const std::wstring& keyPath, const std::wstring& name, DWORD type,
+              std::vector<BYTE> data) {
+    const int index = hiveIndex(hive);
+    std::vector<std::wstring> parts;
+    if (index < 0 || !standin::regtext::splitKeyPath(keyPath, parts)) return;
+    Store& state = store();
+    std::lock_guard<std::mutex> lock(state.mutex);
+    KeyNode& key = standin::regtext::createKey(state.hives[index], parts);
+    standin::regtext::setValue(key, name, type, std::move(data));
+}
+
+}  // namespace
+
+LSTATUS RegOpenKeyExW(HKEY key, LPCWSTR subKey, DWORD /*options*/, REGSAM access, PHKEY result) {
+    if (result == nullptr) return ERROR_INVALID_PARAMETER;
+    *result = nullptr;
+    Store& state = store();
+    if (standin::consumeFailure("RegOpenKeyExW")) return ERROR_ACCESS_DENIED;
+    std::lock_guard<std::mutex> lock(state.mutex);
+    OpenKey where;
+    if (!resolve(state, key, where)) return ERROR_INVALID_HANDLE;
+    std::vector<std::wstring> below;
+    if (subKey != nullptr && !standin::regtext::splitKeyPath(subKey, below)) return ERROR_FILE_NOT_FOUND;
+    where.path.insert(where.path.end(), below.begin(), below.end());
+    KeyNode* found = standin::regtext::findKey(state.hives[where.hive], where.path);
+    if (found == nullptr) return ERROR_FILE_NOT_FOUND;
+
+    const uintptr_t handle = state.nextHandle;
+    state.nextHandle += 4;
+    state.open[handle] = where;
+    state.opens.push_back({standin::regtext::fullKeyName(where.hive, where.path), access});
+    *result = reinterpret_cast<HKEY>(handle);
+    return ERROR_SUCCESS;
+}
+
+LSTATUS RegQueryValueExW(HKEY key, LPCWSTR valueName, LPDWORD reserved, LPDWORD type, LPBYTE data,
+                         LPDWORD dataSize) {
+    Store& state = store();
+    if (standin::consumeFailure("RegQueryValueExW")) return ERROR_ACCESS_DENIED;
+    if (reserved != nullptr || (data != nullptr && dataSize == nullptr)) return ERROR_INVALID_PARAMETER;
+    std::lock_guard<std::mutex> lock(state.mutex);
+    OpenKey where;
+    if (!resolve(state, key, where)) return ERROR_INVALID_HANDLE;
+    KeyNode* node = standin::regtext::findKey(state.hives[where.hive], where.path);
+    if (node == nullptr) return ERROR_KEY_DELETED;
+    const ValueEntry* value = standin::regtext::findValue(*node, valueName != nullptr ? valueName : L"");
+    if (value == nullptr) return ERROR_FILE_NOT_FOUND;
+
+    const DWORD size = static_cast<DWORD>(value->data.size());
+    if (type != nullptr) *type = value->type;
+    if (data == nullptr) {
+        if (dataSize != nullptr) *dataSize = size;
+        return ERROR_SUCCESS;
+    }
+    if (*dataSize < size) {
+        *dataSize = size;
+        return ERROR_MORE_DATA;
+    }
+    if (size > 0) std::memcpy(data, value->data.data(), size);
+    *dataSize = size;
+    return ERROR_SUCCESS;
+}
+
+LSTATUS RegCloseKey(HKEY key) {
+    if (hiveIndex(key) >= 0) return ERROR_SUCCESS;
+    Store& state = store();
+    if (standin::consumeFailure("RegCloseKey")) return ERROR_INVALID_HANDLE;
+    std::lock_guard<std::mutex> lock(state.mutex);
+    return state.open.erase(reinterpret_cast<uintptr_t>(key)) == 1 ? ERROR_SUCCESS : ERROR_INVALID_HANDLE;
+}
+
+namespace standin {
+
+void Registry::setString(HKEY hive, const std::wstring& keyPath, const std::wstring& name,
+                         const std::wstring& text, DWORD type) {
+    setValue(hive, keyPath, name, type, textBytes(text, true));
+}
+
+void Registry::setUnterminatedString(HKEY hive, const std::wstring& keyPath, const std::wstring& name,
+                                     const std::wstring& text) {
+    setValue(hive, keyPath, name, REG_SZ, textBytes(text, false));
+}
+
+void Registry::setDword(HKEY hive, const std::wstring& keyPath, const std::wstring& name, DWORD value) {
+    std::vector<BYTE> data(4);
+    for (size_t i = 0; i < 4; ++i) data[i] = static_cast<BYTE>(value >> (8 * i));
+    setValue(hive, keyPath, name, REG_DWORD, std::move(data));
+}
+
+void Registry::setRaw(HKEY hive, const std::wstring& keyPath, const std::wstring& name, DWORD type,
+                      const std::vector<BYTE>& data) {
+    setValue(hive, keyPath, name, type, data);
+}
+
+void Registry::createKey(HKEY hive, const std::wstring& keyPath) {
+    const int index = hiveIndex(hive);
+    std::vector<std::wstring> parts;
+    if (index < 0 || !regtext::splitKeyPath(keyPath, parts)) return;
+    Store& state = store();
+    std::lock_guard<std::mutex> lock(state.mutex);
+    regtext::createKey(state.hives[index], parts);
+}
+
+void Registry::removeValue(HKEY hive, const std::wstring& keyPath, const std::wstring& name) {
+    const int index = hiveIndex(hive);
+    if (index < 0) return;
+    Store& state = store();
+    std::lock_guard<std::mutex> lock(state.mutex);
+    KeyNode* key = regtext::findKey(state.hives[index], pathOf(keyPath));
+    if (key != nullptr) regtext::removeValue(*key, name);
+}
+
+void Registry::removeKey(HKEY hive, const std::wstring& keyPath) {
+    const int index = hiveIndex(hive);
+    std::vector<std::wstring> parts;
+    if (index < 0 || !regtext::splitKeyPath(keyPath, parts)) return;
+    Store& state = store();
+    std::lock_guard<std::mutex> lock(state.mutex);
+    regtext::removeKey(state.hives[index], parts);
+}
+
+void Registry::clear() {
+    Store& state = store();
+    std::lock_guard<std::mutex> lock(state.mutex);
+    state.hives = Hives();
+    state.opens.clear();
+}
+
+bool Registry::loadRegText(const std::string& bytes, std::string* error) {
+    Hives parsed;
+    std::string message;
+    if (!regtext::parse(bytes, parsed, message)) {
+        if (error != nullptr) *error = message;
+        return false;
+    }
+    Store& state = rawStore();
+    std::lock_guard<std::mutex> lock(state.mutex);
+    state.hives = std::move(parsed);
+    return true;
+}
+
+bool Registry::loadRegFile(const std::string& nativePath, std::string* error) {
+    std::ifstream in(nativePath, std::ios::binary);
+    if (!in) {
+        if (error != nullptr) *error = "cannot read " + nativePath;
+        return false;
+    }
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string message;
+    if (!loadRegText(bytes, &message)) {
+        if (error != nullptr) *error = nativePath + ": " + message;
+        return false;
+    }
+    return true;
+}
+
+bool Registry::reloadFromEnvironment(std::string* error) {
+    {
+        Store& state = rawStore();
+        std::lock_guard<std::mutex> lock(state.mutex);
+        state.hives = Hives();
+    }
+    const char* path = std::getenv("VELLORA_STANDIN_REGISTRY");
+    if (path == nullptr || *path == '\0') return true;
+    return loadRegFile(path, error);
+}
+
+std::string Registry::toRegText() const {
+    Store& state = store();
+    std::lock_guard<std::mutex> lock(state.mutex);
+    return regtext::format(state.hives);
+}
+
+bool Registry::saveRegFile(const std::string& nativePath) const {
+    const std::string text = toRegText();
+    std::ofstream out(nativePath, std::ios::binary | std::ios::trunc);
+    out << text;
+    out.close();
+    return static_cast<bool>(out);
+}
+
+bool Registry::publish(const std::string& nativePath) const {
+    if (!saveRegFile(nativePath)) return false;
+    return setenv("VELLORA_STANDIN_REGISTRY", nativePath.c_str(), 1) == 0;
+}
+
+size_t Registry::openKeyCount() const {
+    Store& state = store();
+    std::lock_guard<std::mutex> lock(state.mutex);
+    return state.open.size();
+}
+
+std::vector<Registry::OpenRecord> Registry::openedKeys() const {
+    Store& state = store();
+    std::lock_guard<std::mutex> lock(state.mutex);
+    return state.opens;
+}
+
+Registry& registry() {
+    static Registry instance;
+    return instance;
+}
+
+}  // namespace standin
