@@ -1,0 +1,130 @@
+// How a renderer takes its settings: options, then environment, then the
+// registry installation it was started from.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "platform/renderer/renderer_options.h"
+#include "platform/windows/win_services.h"
+
+namespace {
+
+using renderer::RendererOptions;
+
+class RendererOptionsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        for (const char* name : {"VELLORA_RENDERER_VERSION", "VELLORA_RENDERER_IDLE_MS", "VELLORA_RENDERER_SCENE_DIR",
+                                 "VELLORA_STANDIN_REGISTRY"}) {
+            unsetenv(name);
+        }
+        setenv("VELLORA_LIVELINK_DIR", "/tmp/announce-here", 1);
+        standin::registry().clear();
+    }
+    void TearDown() override {
+        unsetenv("VELLORA_LIVELINK_DIR");
+        unsetenv("VELLORA_RENDERER_VERSION");
+        standin::registry().clear();
+    }
+
+    bool parse(std::vector<std::string> args, RendererOptions& options, std::string& error) {
+        args.insert(args.begin(), "vellora_renderer");
+        std::vector<char*> argv;
+        for (std::string& arg : args) argv.push_back(arg.data());
+        return renderer::parseOptions(static_cast<int>(argv.size()), argv.data(), options, error);
+    }
+};
+
+TEST_F(RendererOptionsTest, ExplicitOptions) {
+    RendererOptions options;
+    std::string error;
+    ASSERT_TRUE(parse({"--version", "9", "--ports", "5000-5003", "--scene-dir", "/s", "--idle-ms", "250",
+                       "--modelset", "A", "--inactive-modelset", "B", "--max-scene-bytes", "100"},
+                      options, error))
+        << error;
+    EXPECT_EQ(options.version_major, 9);
+    EXPECT_EQ(options.first_port, 5000);
+    EXPECT_EQ(options.last_port, 5003);
+    EXPECT_EQ(options.announce_dir, "/tmp/announce-here");
+    EXPECT_EQ(options.scene_dir, "/s");
+    EXPECT_EQ(options.idle_ms, 250);
+    EXPECT_EQ(options.max_scene_bytes, 100u);
+    EXPECT_EQ(options.active_sets, std::vector<std::string>{"A"});
+    EXPECT_EQ(options.inactive_sets, std::vector<std::string>{"B"});
+}
+
+TEST_F(RendererOptionsTest, SinglePortAndAnyPort) {
+    RendererOptions options;
+    std::string error;
+    ASSERT_TRUE(parse({"--version", "9", "--port", "6000"}, options, error)) << error;
+    EXPECT_EQ(options.first_port, 6000);
+    EXPECT_EQ(options.last_port, 6000);
+    EXPECT_EQ(options.scene_dir, options.announce_dir);
+    ASSERT_TRUE(parse({"--version", "9", "--port", "0"}, options, error)) << error;
+    EXPECT_EQ(options.first_port, 0);
+}
+
+TEST_F(RendererOptionsTest, EnvironmentFillsWhatOptionsLeave) {
+    setenv("VELLORA_RENDERER_VERSION", "6", 1);
+    setenv("VELLORA_RENDERER_IDLE_MS", "1234", 1);
+    RendererOptions options;
+    std::string error;
+    ASSERT_TRUE(parse({"--port", "7000"}, options, error)) << error;
+    EXPECT_EQ(options.version_major, 6);
+    EXPECT_EQ(options.idle_ms, 1234);
+    ASSERT_TRUE(parse({"--port", "7000", "--version", "10"}, options, error)) << error;
+    EXPECT_EQ(options.version_major, 10);
+}
+
+TEST_F(RendererOptionsTest, RegistryInstallationOfThisProgram) {
+    // The test program plays the renderer: its own path is the BinName.
+    char self[4096] = {};
+    ASSERT_GT(readlink("/proc/self/exe", self, sizeof self - 1), 0);
+    const std::string path = self;
+    const std::wstring key = L"SOFTWARE\\Corvan\\Vellora 8";
+    standin::registry().setString(HKEY_CURRENT_USER, key, L"BinName", std::wstring(path.begin(), path.end()));
+    standin::registry().setDword(HKEY_CURRENT_USER, key, L"LiveLinkPort", 5100);
+    standin::registry().setString(HKEY_CURRENT_USER, key, L"LiveLinkMaxPort", L"5104");
+    standin::registry().setString(HKEY_CURRENT_USER, L"SOFTWARE\\Corvan\\Vellora 9", L"BinName", L"/elsewhere/renderer");
+    int version = 0;
+    int first = 0;
+    int last = 0;
+    ASSERT_TRUE(renderer::readInstallation(version, first, last));
+    EXPECT_EQ(version, 8);
+    EXPECT_EQ(first, 5100);
+    EXPECT_EQ(last, 5104);
+    RendererOptions options;
+    std::string error;
+    ASSERT_TRUE(parse({}, options, error)) << error;
+    EXPECT_EQ(options.version_major, 8);
+    EXPECT_EQ(options.first_port, 5100);
+}
+
+TEST_F(RendererOptionsTest, Refusals) {
+    const std::vector<std::vector<std::string>> bad = {
+        {},                                             // nothing known
+        {"--version", "9"},                             // no ports
+        {"--port", "5000"},                             // no version
+        {"--version", "0", "--port", "5000"},
+        {"--version", "9x", "--port", "5000"},
+        {"--version", "9", "--ports", "5005-5000"},
+        {"--version", "9", "--ports", "5000-70000"},
+        {"--version", "9", "--port", "-1"},
+        {"--version", "9", "--port", "5000", "--idle-ms", "0"},
+        {"--version", "9", "--port", "5000", "--bogus", "1"},
+        {"--version", "9", "--port"},
+    };
+    for (const auto& args : bad) {
+        RendererOptions options;
+        std::string error;
+        std::string joined;
+        for (const std::string& arg : args) joined += arg + " ";
+        EXPECT_FALSE(parse(args, options, error)) << joined;
+        EXPECT_FALSE(error.empty()) << joined;
+    }
+}
+
+}  // namespace

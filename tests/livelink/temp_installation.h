@@ -1,0 +1,321 @@
+#pragma once
+// A throw-away renderer installation for live-link tests: a temporary
+// folder with the live library in its BinFolder, the built renderer as
+// BinName, a resource folder (where sceneapi.log goes), a free block of
+// loopback ports, and the registry key "SOFTWARE\Corvan\Vellora <major>"
+// published in a .reg file so that renderers started from this process see
+// it. Renderers announce themselves and store scenes in folders of their
+// own below the temporary folder, so tests running side by side never see
+// each other's renderers. At teardown every renderer announced there, and
+// every renderer the fixture started, is stopped.
+//
+// VELLORA_LIVELINK_MODULE and VELLORA_RENDERER_PATH name the built live
+// library and renderer (compile definitions of the test targets).
+
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <netinet/in.h>
+#include <optional>
+#include <random>
+#include <set>
+#include <spawn.h>
+#include <sstream>
+#include <string>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+#include "importers/sceneapi/dev/velloralive_loader.h"
+#include "importers/sceneapi/log.h"
+#include "platform/livelink/announcement.h"
+#include "platform/livelink/loopback.h"
+#include "platform/livelink/wire_protocol.h"
+#include "platform/windows/win_faults.h"
+#include "platform/windows/win_library.h"
+#include "platform/windows/win_services.h"
+
+extern char** environ;
+
+namespace livelink_test {
+
+inline const char* livelinkModulePath() { return VELLORA_LIVELINK_MODULE; }
+inline const char* rendererPath() { return VELLORA_RENDERER_PATH; }
+
+inline std::wstring widen(const std::string& text) { return std::wstring(text.begin(), text.end()); }
+
+inline std::string readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream content;
+    content << in.rdbuf();
+    return content.str();
+}
+
+inline bool fileExists(const std::string& path) {
+    struct stat info {};
+    return stat(path.c_str(), &info) == 0;
+}
+
+// The library file name the loader looks for with an installed major version.
+inline std::string liveLibraryName(int versionMajor, bool bits64 = true) {
+    return std::string(versionMajor >= 6 ? "noxvelloralive6_" : "noxvelloralive") + (bits64 ? "64.so" : "32.so");
+}
+
+// Sets an environment variable for the scope and puts the old value back.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const std::string& value) : name_(name) {
+        if (const char* old = std::getenv(name)) old_ = old;
+        setenv(name, value.c_str(), 1);
+    }
+    ~ScopedEnv() {
+        if (old_) {
+            setenv(name_.c_str(), old_->c_str(), 1);
+        } else {
+            unsetenv(name_.c_str());
+        }
+    }
+    ScopedEnv(const ScopedEnv&) = delete;
+    ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+private:
+    std::string name_;
+    std::optional<std::string> old_;
+};
+
+struct InstallationOptions {
+    int version_major = 9;
+    // Link the built live library into BinFolder under the name the loader
+    // expects for version_major.
+    bool library_in_bin_folder = true;
+    // Write LiveLinkPort / LiveLinkMaxPort.
+    bool with_ports = true;
+    int port_count = 6;
+    // Idle time of renderers started from this process (by launch or by
+    // startRenderer), in ms.
+    int renderer_idle_ms = 20000;
+};
+
+class TempInstallation {
+public:
+    explicit TempInstallation(InstallationOptions options = {})
+        : options_(options),
+          root_(makeTempFolder()),
+          announceEnv_("VELLORA_LIVELINK_DIR", root_ + "/announce"),
+          sceneEnv_("VELLORA_RENDERER_SCENE_DIR", root_ + "/scenes"),
+          idleEnv_("VELLORA_RENDERER_IDLE_MS", std::to_string(options.renderer_idle_ms)) {
+        for (const char* folder : {"/bin", "/resources", "/announce", "/scenes"}) mkdir((root_ + folder).c_str(), 0700);
+        if (options_.library_in_bin_folder) {
+            linkLibrary(binFolder() + "/" + liveLibraryName(options_.version_major));
+        }
+        pickFreePorts();
+        standin::clearFailures();
+        standin::clearLibraryLoadAttempts();
+        standin::registry().clear();
+        const std::wstring key = keyPath();
+        standin::registry().setString(HKEY_CURRENT_USER, key, L"BinFolder", widen(binFolder()));
+        standin::registry().setString(HKEY_CURRENT_USER, key, L"BinName", widen(rendererPath()));
+        standin::registry().setString(HKEY_CURRENT_USER, key, L"ResourceFolder", widen(resourceFolder()));
+        if (options_.with_ports) {
+            standin::registry().setDword(HKEY_CURRENT_USER, key, L"LiveLinkPort", static_cast<DWORD>(firstPort_));
+            standin::registry().setDword(HKEY_CURRENT_USER, key, L"LiveLinkMaxPort", static_cast<DWORD>(lastPort_));
+        }
+        publish();
+        reset_log_state();
+    }
+
+    ~TempInstallation() {
+        unload_live_library();
+        stopRenderers();
+        reset_log_state();
+        standin::clearFailures();
+        standin::registry().clear();
+        unsetenv("VELLORA_STANDIN_REGISTRY");
+        const std::string command = "rm -rf '" + root_ + "'";
+        if (std::system(command.c_str()) != 0) std::fprintf(stderr, "could not remove %s\n", root_.c_str());
+    }
+
+    TempInstallation(const TempInstallation&) = delete;
+    TempInstallation& operator=(const TempInstallation&) = delete;
+
+    const std::string& root() const { return root_; }
+    std::string binFolder() const { return root_ + "/bin"; }
+    std::string resourceFolder() const { return root_ + "/resources"; }
+    std::string announceFolder() const { return root_ + "/announce"; }
+    std::string sceneFolder() const { return root_ + "/scenes"; }
+    std::string logPath() const { return resourceFolder() + "/sceneapi.log"; }
+    std::string logText() const { return readFile(logPath()); }
+    int versionMajor() const { return options_.version_major; }
+    int firstPort() const { return firstPort_; }
+    int lastPort() const { return lastPort_; }
+    std::wstring keyPath() const { return L"SOFTWARE\\Corvan\\Vellora " + std::to_wstring(options_.version_major); }
+
+    // Puts the built live library (a link to it) at `path`.
+    static void linkLibrary(const std::string& path) {
+        std::remove(path.c_str());
+        if (symlink(livelinkModulePath(), path.c_str()) != 0) ADD_FAILURE() << "cannot link " << path;
+    }
+
+    // Saves the registry as it stands now for renderers started afterwards.
+    void publish() {
+        if (!standin::registry().publish(root_ + "/registry.reg")) ADD_FAILURE() << "registry not published";
+    }
+
+    // Starts a renderer with explicit options and waits until it has
+    // announced itself; its process id, or -1 when it did not come up.
+    // Further arguments ("--modelset", "Name", ...) are passed on.
+    pid_t startRenderer(int versionMajor, const std::vector<std::string>& extra = {}) {
+        std::vector<std::string> args = {rendererPath(), "--version", std::to_string(versionMajor), "--ports",
+                                         std::to_string(firstPort_) + "-" + std::to_string(lastPort_),
+                                         "--announce-dir", announceFolder(), "--scene-dir", sceneFolder(),
+                                         "--idle-ms", std::to_string(options_.renderer_idle_ms)};
+        args.insert(args.end(), extra.begin(), extra.end());
+        const pid_t pid = spawn(args);
+        if (pid > 0 && !waitForAnnouncement(pid)) {
+            ADD_FAILURE() << "renderer " << pid << " did not announce itself";
+            return -1;
+        }
+        return pid;
+    }
+
+    // Starts a program and remembers it for teardown; -1 on failure.
+    pid_t spawn(const std::vector<std::string>& args) {
+        std::vector<char*> argv;
+        for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+        argv.push_back(nullptr);
+        pid_t pid = -1;
+        if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return -1;
+        started_.insert(pid);
+        return pid;
+    }
+
+    // The announcement of a process once it is there (bounded wait).
+    std::optional<livelink::Announcement> waitForAnnouncement(int64_t pid, int timeoutMs = 3000) const {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+        do {
+            for (const livelink::Announcement& a : livelink::readAnnouncements(announceFolder())) {
+                if (a.process_id == pid) return a;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        } while (std::chrono::steady_clock::now() < deadline);
+        return std::nullopt;
+    }
+
+    // Waits until `count` renderers are announced; them, oldest first.
+    std::vector<livelink::Announcement> waitForRenderers(size_t count, int timeoutMs = 3000) const {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+        std::vector<livelink::Announcement> found;
+        do {
+            found = livelink::readAnnouncements(announceFolder());
+            if (found.size() >= count) break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        } while (std::chrono::steady_clock::now() < deadline);
+        return found;
+    }
+
+    std::vector<livelink::Announcement> runningRenderers() const {
+        return livelink::readAnnouncements(announceFolder());
+    }
+
+    // Path of the n-th scene (from 1) a renderer stored.
+    std::string scenePath(int64_t pid, int n = 1) const {
+        return sceneFolder() + "/renderer_" + std::to_string(pid) + "_scene_" + std::to_string(n) + ".txt";
+    }
+    std::string storedScene(int64_t pid, int n = 1) const { return readFile(scenePath(pid, n)); }
+
+    // Waits for a process to end (reaping it when it is our child); true
+    // when it ended within the time.
+    static bool waitForExit(pid_t pid, int timeoutMs, int* status = nullptr) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+        do {
+            int code = 0;
+            const pid_t reaped = waitpid(pid, &code, WNOHANG);
+            if (reaped == pid) {
+                if (status != nullptr) *status = code;
+                return true;
+            }
+            if (reaped < 0 && livelink::processStartTime(pid) == 0) return true;  // not our child, gone
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        } while (std::chrono::steady_clock::now() < deadline);
+        return false;
+    }
+
+    // Kills a renderer at once (no goodbye) and reaps it.
+    static void killRenderer(pid_t pid) {
+        kill(pid, SIGKILL);
+        waitForExit(pid, 2000);
+    }
+
+    // Asks every renderer of this installation to quit, kills those that do
+    // not, and reaps them.
+    void stopRenderers() {
+        std::set<pid_t> pids(started_.begin(), started_.end());
+        for (const livelink::Announcement& a : livelink::readAnnouncements(announceFolder())) {
+            pids.insert(static_cast<pid_t>(a.process_id));
+            std::string reply;
+            livelink::requestReply(a.livelink_port, livelink::kQuitRequest, reply, 64, 300);
+        }
+        for (const pid_t pid : pids) {
+            if (!waitForExit(pid, 1000)) killRenderer(pid);
+        }
+        started_.clear();
+    }
+
+private:
+    static std::string makeTempFolder() {
+        const char* temp = std::getenv("TMPDIR");
+        std::string pattern = std::string(temp != nullptr && *temp != '\0' ? temp : "/tmp") + "/vellora-live-XXXXXX";
+        if (mkdtemp(pattern.data()) == nullptr) ADD_FAILURE() << "no temporary folder";
+        return pattern;
+    }
+
+    static bool portFree(int port) {
+        const int socket = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(static_cast<uint16_t>(port));
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        const bool free = bind(socket, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+        ::close(socket);
+        return free;
+    }
+
+    // A random block of free ports, so that tests running side by side do
+    // not meet on the registry range.
+    void pickFreePorts() {
+        std::mt19937 random(static_cast<unsigned>(getpid()) ^
+                            static_cast<unsigned>(std::chrono::steady_clock::now().time_since_epoch().count()));
+        std::uniform_int_distribution<int> base(20000, 60000);
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            const int first = base(random);
+            bool allFree = true;
+            for (int port = first; port < first + options_.port_count && allFree; ++port) allFree = portFree(port);
+            if (allFree) {
+                firstPort_ = first;
+                lastPort_ = first + options_.port_count - 1;
+                return;
+            }
+        }
+        ADD_FAILURE() << "no free block of loopback ports";
+    }
+
+    InstallationOptions options_;
+    std::string root_;
+    ScopedEnv announceEnv_;
+    ScopedEnv sceneEnv_;
+    ScopedEnv idleEnv_;
+    int firstPort_ = 0;
+    int lastPort_ = 0;
+    std::set<pid_t> started_;
+};
+
+}  // namespace livelink_test
