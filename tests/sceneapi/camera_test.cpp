@@ -63,7 +63,7 @@ std::string blockText(const noxScene_block* block) {
     return block != nullptr && block->data != nullptr ? std::string(block->data, block->size) : "";
 }
 
-TEST(Camera, PerspectiveCameraReachesTheSceneFile) {
+TEST(CameraNode, PerspectiveCameraReachesTheSceneFile) {
     scene_test::expectGolden(scene_test::writeScene([](nox::noxSceneapi_oo& w) {
                                  w.get_api()->set_format_flags(2);
                                  nox::LightCamera camera("Perspective");
@@ -74,7 +74,7 @@ TEST(Camera, PerspectiveCameraReachesTheSceneFile) {
 
 // As an export sends them: inside the model's group, indentation on, one
 // camera for the current view and one for a saved view.
-TEST(Camera, OrthographicCamerasWithTransformsReachTheSceneFile) {
+TEST(CameraNode, OrthographicCamerasWithTransformsReachTheSceneFile) {
     scene_test::expectGolden(scene_test::writeScene([](nox::noxSceneapi_oo& w) {
                                  w.get_api()->set_format_flags(2);
                                  w.begin_group("bracket");
@@ -91,7 +91,7 @@ TEST(Camera, OrthographicCamerasWithTransformsReachTheSceneFile) {
                              "camera_orthographic.vlb");
 }
 
-TEST(Camera, DefaultsInOrderWithTheirValueCodes) {
+TEST(CameraNode, DefaultsInOrderWithTheirValueCodes) {
     nox::LightCamera camera("c");
     std::vector<std::string> expected = {"begin_camera 'c'", "set_parameter 'projection' 10 string 'perspective'",
                                          "set_parameter 'fov' 3 float 60"};
@@ -104,7 +104,7 @@ TEST(Camera, DefaultsInOrderWithTheirValueCodes) {
 }
 
 // Only projection 1 is orthographic: it sends the window and no field of view.
-TEST(Camera, ProjectionChoosesWindowOrFieldOfView) {
+TEST(CameraNode, ProjectionChoosesWindowOrFieldOfView) {
     const struct {
         int projection;
         std::vector<std::string> sent;
@@ -126,7 +126,7 @@ TEST(Camera, ProjectionChoosesWindowOrFieldOfView) {
     }
 }
 
-TEST(Camera, ValuesAreSentAsGivenAndTheTransformLast) {
+TEST(CameraNode, ValuesAreSentAsGivenAndTheTransformLast) {
     nox::LightCamera camera("view");
     Matrix4 m = quarterTurn();
     m[3] = {7, 8, 9, 1};
@@ -143,7 +143,7 @@ TEST(Camera, ValuesAreSentAsGivenAndTheTransformLast) {
                             "transform 0 1 0 0 -1 0 0 0 0 0 1 0 7 8 9 1", "end_camera"));
 }
 
-TEST(Camera, EnvironmentIsAnAnonymousShaderCapturedPerVisit) {
+TEST(CameraNode, EnvironmentIsAnAnonymousShaderCapturedPerVisit) {
     scene_test::TempDir dir;
     nox::LightFileFactory factory(dir.file("scene.vlb"));
     nox::noxSceneapi_oo wrapper(&factory);
@@ -166,7 +166,7 @@ TEST(Camera, EnvironmentIsAnAnonymousShaderCapturedPerVisit) {
 }
 
 // An interface that captures no block gets no reference to one.
-TEST(Camera, NoCapturedBlockMeansNoReflectionMap) {
+TEST(CameraNode, NoCapturedBlockMeansNoReflectionMap) {
     RecordingFactory factory;
     factory.scene.hand_out_block = false;
     nox::LightCamera camera("c");
@@ -175,7 +175,7 @@ TEST(Camera, NoCapturedBlockMeansNoReflectionMap) {
     EXPECT_EQ(calls.back(), "end_camera");
 }
 
-TEST(Camera, NodeOperationsAndAWrapperWithoutInterface) {
+TEST(CameraNode, NodeOperationsAndAWrapperWithoutInterface) {
     nox::LightCamera camera("c");
     camera.hook_1();
     EXPECT_FALSE(camera.query_flag_2());
@@ -189,7 +189,7 @@ TEST(Camera, NodeOperationsAndAWrapperWithoutInterface) {
 
 // Names that the scene file cannot carry quoted leave in hex form; names
 // longer than the writer's buffers are cut, never overrun.
-TEST(Camera, NamesOfAnyFormLeaveADefinedSection) {
+TEST(CameraNode, NamesOfAnyFormLeaveADefinedSection) {
     const std::string huge(3 * 1024 * 1024, 'v');
     const struct {
         std::string name;
