@@ -1,0 +1,177 @@
+#include "creo_plugin/SettingsFile.h"
+
+#include <cctype>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include <tinyxml.h>
+
+#include "creo_plugin/AnsiText.h"
+#include "creo_plugin/PluginState.h"
+#include "creo_plugin/VelloraVersion.h"
+#include "platform/windows/win_services.h"
+
+namespace {
+
+constexpr int kValueBytes = 1024;
+constexpr int kPathChars = 1024;
+// A settings file is a few hundred bytes; anything this big is not one.
+constexpr std::size_t kMaxFileBytes = std::size_t(16) << 20;
+
+struct FileCloser {
+    void operator()(FILE* file) const { std::fclose(file); }
+};
+using File = std::unique_ptr<FILE, FileCloser>;
+
+std::wstring widened(const std::string& ascii) { return std::wstring(ascii.begin(), ascii.end()); }
+
+std::string rootElementName() {
+    char name[64];
+    std::snprintf(name, sizeof name, "vellora%d_plugin_settings", kVelloraMajorVersion);
+    return name;
+}
+
+bool readWholeFile(const std::string& name, std::string& content) {
+    File file(_wfopen(widened(name).c_str(), L"rb"));
+    if (!file) return false;
+    char chunk[4096];
+    std::size_t got;
+    while ((got = std::fread(chunk, 1, sizeof chunk, file.get())) > 0) {
+        if (content.size() + got > kMaxFileBytes) return false;
+        content.append(chunk, got);
+    }
+    return std::ferror(file.get()) == 0;
+}
+
+// Paths may hold runs of blanks that the parser would otherwise squeeze.
+class KeepWhiteSpace {
+public:
+    KeepWhiteSpace() : previous_(TiXmlBase::IsWhiteSpaceCondensed()) { TiXmlBase::SetCondenseWhiteSpace(false); }
+    ~KeepWhiteSpace() { TiXmlBase::SetCondenseWhiteSpace(previous_); }
+    KeepWhiteSpace(const KeepWhiteSpace&) = delete;
+    KeepWhiteSpace& operator=(const KeepWhiteSpace&) = delete;
+
+private:
+    bool previous_;
+};
+
+const char* elementText(const TiXmlElement& root, const char* name) {
+    const TiXmlElement* element = root.FirstChildElement(name);
+    return element != nullptr ? element->GetText() : nullptr;
+}
+
+// The value texts as the parser gives them when it squeezes white space.
+std::string trimmed(const char* text) {
+    const char* begin = text;
+    while (*begin != '\0' && std::isspace(static_cast<unsigned char>(*begin))) ++begin;
+    const char* end = begin + std::strlen(begin);
+    while (end > begin && std::isspace(static_cast<unsigned char>(end[-1]))) --end;
+    return std::string(begin, end);
+}
+
+// atoi as Windows has it: out-of-range numbers stop at the int limits.
+int toInt(const std::string& text) {
+    const long value = std::strtol(text.c_str(), nullptr, 10);
+    if (value > INT_MAX) return INT_MAX;
+    if (value < INT_MIN) return INT_MIN;
+    return static_cast<int>(value);
+}
+
+void readBool(const TiXmlElement& root, const char* name, bool& field) {
+    if (const char* text = elementText(root, name)) field = trimmed(text) == "true";
+}
+
+void readPath(const TiXmlElement& root, const char* name, unsigned codePage, std::wstring& field) {
+    const char* text = elementText(root, name);
+    if (text == nullptr) return;
+    wchar_t path[kPathChars];
+    if (ansiToWide(text, path, kPathChars, codePage)) field = path;
+}
+
+void appendSetting(TiXmlElement& root, const char* name, const char* text) {
+    auto* element = new TiXmlElement(name);
+    element->LinkEndChild(new TiXmlText(text));
+    root.LinkEndChild(element);
+}
+
+void appendBool(TiXmlElement& root, const char* name, bool value) {
+    appendSetting(root, name, value ? "true" : "false");
+}
+
+// A path whose ANSI form does not fit is written empty rather than cut.
+void appendPath(TiXmlElement& root, const char* name, const std::wstring& path) {
+    char text[kValueBytes];
+    wideToAnsi(path.c_str(), text, kValueBytes);
+    appendSetting(root, name, text);
+}
+
+}  // namespace
+
+std::string settingsFileName() {
+    char name[64];
+    std::snprintf(name, sizeof name, "vellora%d_plugin_settings.xml", kVelloraMajorVersion);
+    return name;
+}
+
+void readSettings(PluginState& state) {
+    std::string content;
+    if (!readWholeFile(settingsFileName(), content)) return;
+    // The writer stores ANSI text without naming an encoding; read it byte by
+    // byte, or a lead byte of a multi-byte sequence would swallow markup. A
+    // file that an editor saved as UTF-8 says so by its byte-order mark.
+    static const char kUtf8Bom[] = "\xEF\xBB\xBF";
+    const bool utf8 = content.compare(0, 3, kUtf8Bom) == 0;
+    TiXmlDocument document;
+    {
+        KeepWhiteSpace keep;
+        document.Parse(content.c_str() + (utf8 ? 3 : 0), nullptr, TIXML_ENCODING_LEGACY);
+    }
+    if (document.Error()) return;
+    const TiXmlElement* root = TiXmlHandle(&document).FirstChildElement().ToElement();
+    if (root == nullptr) return;
+
+    PluginSettings& settings = state.settings;
+    if (const char* text = elementText(*root, "tessellationQuality")) settings.tessellationQuality = std::atof(text);
+    if (const char* text = elementText(*root, "upAxis")) settings.upAxis = toInt(text);
+    if (const char* text = elementText(*root, "selectionMode")) {
+        const std::string mode = trimmed(text);
+        if (mode == "automatic") settings.selectionMode = 0;
+        else if (mode == "manual") settings.selectionMode = 1;
+    }
+    readBool(*root, "includeNURBS", settings.includeNURBS);
+    readBool(*root, "separateMaterials", settings.separateMaterials);
+    readBool(*root, "useAssemblyMaterials", settings.useAssemblyMaterials);
+    readBool(*root, "promptForMechanism", settings.promptForMechanism);
+    const unsigned codePage = utf8 ? CP_UTF8 : CP_ACP;
+    readPath(*root, "exportPath", codePage, settings.exportPath);
+    readPath(*root, "fraPath", codePage, settings.fraPath);
+}
+
+void writeSettings(const PluginState& state) {
+    const PluginSettings& settings = state.settings;
+    const std::string rootName = rootElementName();
+    auto* root = new TiXmlElement(rootName.c_str());
+    char text[kValueBytes];
+    std::snprintf(text, sizeof text, "%f", settings.tessellationQuality);
+    appendSetting(*root, "tessellationQuality", text);
+    std::snprintf(text, sizeof text, "%d", settings.upAxis);
+    appendSetting(*root, "upAxis", text);
+    appendSetting(*root, "selectionMode", settings.selectionMode != 0 ? "manual" : "automatic");
+    appendBool(*root, "includeNURBS", settings.includeNURBS);
+    appendBool(*root, "separateMaterials", settings.separateMaterials);
+    appendBool(*root, "useAssemblyMaterials", settings.useAssemblyMaterials);
+    appendBool(*root, "promptForMechanism", settings.promptForMechanism);
+    appendPath(*root, "exportPath", settings.exportPath);
+    appendPath(*root, "fraPath", settings.fraPath);
+
+    TiXmlDocument document;
+    document.LinkEndChild(new TiXmlDeclaration("1.0", "", ""));
+    document.LinkEndChild(root);
+    File file(_wfopen(widened(rootName + ".xml").c_str(), L"w"));
+    if (!file) return;
+    document.SaveFile(file.get());
+}

@@ -1,0 +1,20 @@
+#pragma once
+// The settings file: vellora9_plugin_settings.xml in Creo's current
+// directory, an XML declaration and one root element holding one element
+// per setting.
+
+#include <string>
+
+class PluginState;
+
+// "vellora9_plugin_settings.xml".
+std::string settingsFileName();
+
+// Loads the file into state.settings; whatever the file does not give (no
+// file, not XML, a missing or empty element, a path too long for its buffer)
+// keeps its value. Nothing is reported.
+void readSettings(PluginState& state);
+
+// Writes all nine settings, replacing the file. A file that cannot be
+// written is left as it was; nothing is reported and the state is untouched.
+void writeSettings(const PluginState& state);

@@ -1,0 +1,94 @@
+#pragma once
+// Shared by the plug-in's tests: a private working folder (the settings file
+// lives in the current directory), file helpers and golden files.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "creo_plugin/PluginState.h"
+#include "platform/toolkit/session.h"
+
+namespace testing_support {
+
+// Makes a fresh folder the current directory for the life of the object.
+class WorkingFolder {
+public:
+    WorkingFolder() : previous_(std::filesystem::current_path()) {
+        std::string pattern = (std::filesystem::temp_directory_path() / "vellora_plugin_XXXXXX").string();
+        if (mkdtemp(&pattern[0]) == nullptr) throw std::runtime_error("cannot make a working folder");
+        path_ = pattern;
+        std::filesystem::current_path(path_);
+    }
+    ~WorkingFolder() {
+        std::error_code ignored;
+        std::filesystem::current_path(previous_, ignored);
+        std::filesystem::remove_all(path_, ignored);
+    }
+    WorkingFolder(const WorkingFolder&) = delete;
+    WorkingFolder& operator=(const WorkingFolder&) = delete;
+
+    const std::filesystem::path& path() const { return path_; }
+
+private:
+    std::filesystem::path previous_;
+    std::filesystem::path path_;
+};
+
+inline std::string readBytes(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream content;
+    content << in.rdbuf();
+    return content.str();
+}
+
+inline void writeBytes(const std::filesystem::path& path, const std::string& content) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << content;
+}
+
+inline std::filesystem::path dataPath(const std::string& name) {
+    return std::filesystem::path(VELLORA_TEST_DATA_DIR) / "creo_plugin" / name;
+}
+
+inline std::filesystem::path resourcePath(const std::string& name) {
+    return std::filesystem::path(VELLORA_TEST_DATA_DIR) / ".." / ".." / "resources" / name;
+}
+
+// Compares with a golden file byte for byte; gtest shows a line diff. With
+// VELLORA_UPDATE_GOLDEN=1 in the environment the golden file is rewritten.
+inline void expectMatchesGolden(const std::string& actual, const std::string& goldenName) {
+    const std::filesystem::path golden = dataPath(goldenName);
+    if (const char* update = std::getenv("VELLORA_UPDATE_GOLDEN"); update != nullptr && std::string(update) == "1") {
+        writeBytes(golden, actual);
+    }
+    ASSERT_TRUE(std::filesystem::exists(golden)) << golden;
+    EXPECT_EQ(actual, readBytes(golden)) << "differs from " << golden;
+}
+
+// Every plug-in test starts with a fresh TOOLKIT session, no plug-in state
+// and an empty working folder.
+class PluginTest : public ::testing::Test {
+protected:
+    PluginTest() {
+        standin::toolkit::session().reset();
+        releasePluginState();
+    }
+    ~PluginTest() override {
+        releasePluginState();
+        standin::toolkit::session().reset();
+    }
+
+    std::string settingsFile() const { return readBytes(folder_.path() / "vellora9_plugin_settings.xml"); }
+    void putSettingsFile(const std::string& content) const {
+        writeBytes(folder_.path() / "vellora9_plugin_settings.xml", content);
+    }
+
+    WorkingFolder folder_;
+};
+
+}  // namespace testing_support
