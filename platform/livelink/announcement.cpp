@@ -128,6 +128,18 @@ std::vector<Announcement> readAnnouncements(const std::string& folder) {
     return found;
 }
 
+std::string instancesXml(const std::vector<Announcement>& renderers) {
+    std::string xml = "<instances>\n";
+    for (const Announcement& renderer : renderers) {
+        xml += " <instance>\n  <version_major>" + std::to_string(renderer.version_major) +
+               "</version_major>\n  <process_id>" + std::to_string(renderer.process_id) +
+               "</process_id>\n  <livelink_port>" + std::to_string(renderer.livelink_port) +
+               "</livelink_port>\n </instance>\n";
+    }
+    xml += "</instances>\n";
+    return xml;
+}
+
 uint64_t processStartTime(int64_t processId) {
     if (processId <= 0) return 0;
     char path[64];

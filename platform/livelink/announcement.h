@@ -30,6 +30,11 @@ std::string writeAnnouncement(const std::string& folder, int versionMajor, int p
 // Running renderers of the folder, oldest announcement first.
 std::vector<Announcement> readAnnouncements(const std::string& folder);
 
+// The running-instance reply of the query interface for these renderers:
+// <instances><instance><version_major>..</version_major><process_id>..
+// </process_id><livelink_port>..</livelink_port></instance>...</instances>
+std::string instancesXml(const std::vector<Announcement>& renderers);
+
 // The announcement file of one process id in the folder.
 std::string announcementPath(const std::string& folder, int64_t processId);
 

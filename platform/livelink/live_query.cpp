@@ -11,18 +11,6 @@ constexpr int kQueryTimeoutMs = 2000;
 
 }  // namespace
 
-std::string instancesXml(const std::vector<Announcement>& renderers) {
-    std::string xml = "<instances>\n";
-    for (const Announcement& renderer : renderers) {
-        xml += " <instance>\n  <version_major>" + std::to_string(renderer.version_major) +
-               "</version_major>\n  <process_id>" + std::to_string(renderer.process_id) +
-               "</process_id>\n  <livelink_port>" + std::to_string(renderer.livelink_port) +
-               "</livelink_port>\n </instance>\n";
-    }
-    xml += "</instances>\n";
-    return xml;
-}
-
 const char* LiveQuery::list_instances() {
     const std::vector<Announcement> renderers = readAnnouncements(announceDirectory());
     if (renderers.empty()) {

@@ -13,9 +13,8 @@ namespace livelink {
 
 class LiveQuery : public noxQuery_api {
 public:
-    // <instances><instance><version_major>..</version_major><process_id>..
-    // </process_id><livelink_port>..</livelink_port></instance>...</instances>,
-    // oldest renderer first; null when none runs.
+    // The running renderers (see instancesXml), oldest first; null when
+    // none runs.
     const char* list_instances() override;
     bool select_instance(int64_t process_id) override;
     void reserved_2() override {}
@@ -24,15 +23,10 @@ public:
     void reserved_5() override {}
     const char* instance_scene_xml() override;
 
-    virtual ~LiveQuery() = default;
-
 private:
     std::string instances_;
     std::string scene_;
     std::optional<Announcement> selected_;
 };
-
-// The running-instance reply for a list of renderers.
-std::string instancesXml(const std::vector<Announcement>& renderers);
 
 }  // namespace livelink

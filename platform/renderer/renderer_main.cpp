@@ -2,7 +2,8 @@
 // of its installation's range and answers the live-link library's queries.
 //
 //   vellora_renderer [--version N] [--port P | --ports A-B] [--announce-dir D]
-//                    [--scene-dir D] [--idle-ms N] [--max-scene-bytes N]
+//                    [--scene-dir D] [--idle-ms N] [--request-timeout-ms N]
+//                    [--max-scene-bytes N]
 //                    [--modelset NAME]... [--inactive-modelset NAME]...
 //
 // Started with no arguments (as the scene library launches it) it takes its

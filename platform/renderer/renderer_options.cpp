@@ -76,6 +76,9 @@ bool parseOptions(int argc, char** argv, RendererOptions& options, std::string& 
             if (!parseNumber(value, 1, 24ll * 3600 * 1000, number)) return fail(error, "bad --idle-ms");
             options.idle_ms = static_cast<int>(number);
             idleGiven = true;
+        } else if (option == "--request-timeout-ms") {
+            if (!parseNumber(value, 1, 600000, number)) return fail(error, "bad --request-timeout-ms");
+            options.request_timeout_ms = static_cast<int>(number);
         } else if (option == "--max-scene-bytes") {
             if (!parseNumber(value, 0, 1ll << 40, number)) return fail(error, "bad --max-scene-bytes");
             options.max_scene_bytes = static_cast<uint64_t>(number);

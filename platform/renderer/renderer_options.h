@@ -16,6 +16,7 @@ struct RendererOptions {
     std::string announce_dir;
     std::string scene_dir;  // received scenes; the announce folder when empty
     int idle_ms = 30000;    // exits after this long without any traffic
+    int request_timeout_ms = 2000;  // a connection must say what it wants within this time
     uint64_t max_scene_bytes = 256ull << 20;
     std::vector<std::string> active_sets;    // model sets shown from the start
     std::vector<std::string> inactive_sets;

@@ -42,7 +42,7 @@ int listenOn(int port) {
     address.sin_family = AF_INET;
     address.sin_port = htons(static_cast<uint16_t>(port));
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (bind(socket, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || listen(socket, 16) != 0) {
+    if (bind(socket, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || listen(socket, SOMAXCONN) != 0) {
         ::close(socket);
         return -1;
     }
@@ -72,7 +72,7 @@ struct RendererServer::Connection {
     size_t sent = 0;
     bool quitAfterReply = false;
     bool peerClosed = false;
-    int64_t drainSinceMs = 0;
+    int64_t phaseSinceMs = 0;
 };
 
 RendererServer::RendererServer(RendererOptions options) : options_(std::move(options)) {
@@ -112,7 +112,9 @@ void RendererServer::run(volatile std::sig_atomic_t* stop) {
         const int64_t idleLeft = options_.idle_ms - (now - lastActivityMs_);
         if (idleLeft <= 0) break;
         polled.clear();
-        polled.push_back(pollfd{listener_, POLLIN, 0});
+        // At the connection limit, newcomers wait in the listen queue.
+        const short listening = connections_.size() < kMaxConnections ? POLLIN : 0;
+        polled.push_back(pollfd{listener_, listening, 0});
         for (auto& connection : connections_) {
             short events = connection->peerClosed ? 0 : POLLIN;
             if (connection->phase == Connection::Phase::Reply) events |= POLLOUT;
@@ -126,9 +128,13 @@ void RendererServer::run(volatile std::sig_atomic_t* stop) {
             if (polled[i].revents & (POLLIN | POLLHUP | POLLERR)) readFrom(connection);
             if (connection.socket >= 0 && (polled[i].revents & POLLOUT)) writeTo(connection);
         }
+        // A peer that never finishes its request, or never closes after the
+        // reply, must not hold a connection slot for long.
         for (auto& connection : connections_) {
-            if (connection->socket >= 0 && connection->phase == Connection::Phase::Drain &&
-                nowMs() - connection->drainSinceMs > kDrainLimitMs) {
+            if (connection->socket < 0) continue;
+            const int64_t age = nowMs() - connection->phaseSinceMs;
+            if ((connection->phase == Connection::Phase::Request && age > options_.request_timeout_ms) ||
+                (connection->phase == Connection::Phase::Drain && age > kDrainLimitMs)) {
                 closeConnection(*connection);
             }
         }
@@ -140,16 +146,13 @@ void RendererServer::run(volatile std::sig_atomic_t* stop) {
 }
 
 void RendererServer::acceptAll() {
-    for (;;) {
+    while (connections_.size() < kMaxConnections) {
         const int socket = accept4(listener_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
         if (socket < 0) return;
         lastActivityMs_ = nowMs();
-        if (connections_.size() >= kMaxConnections) {
-            ::close(socket);
-            continue;
-        }
         auto connection = std::make_unique<Connection>();
         connection->socket = socket;
+        connection->phaseSinceMs = nowMs();
         connections_.push_back(std::move(connection));
     }
 }
@@ -284,7 +287,7 @@ void RendererServer::writeTo(Connection& connection) {
     ::shutdown(connection.socket, SHUT_WR);
     connection.out.clear();
     connection.phase = Connection::Phase::Drain;
-    connection.drainSinceMs = nowMs();
+    connection.phaseSinceMs = nowMs();
 }
 
 void RendererServer::closeConnection(Connection& connection) {

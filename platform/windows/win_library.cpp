@@ -5,6 +5,7 @@
 #include "platform/windows/win_text.h"
 
 #include <dlfcn.h>
+#include <unistd.h>
 
 #include <mutex>
 
@@ -21,6 +22,16 @@ LibraryRecord& record() {
     return instance;
 }
 
+// A relative name means the current directory at the time of the call, as
+// on Windows; the loader here would otherwise match it by name against a
+// module loaded earlier from another directory.
+std::string absolutePath(const std::string& path) {
+    if (path.empty() || path[0] == '/') return path;
+    char here[4096];
+    if (getcwd(here, sizeof here) == nullptr) return path;
+    return std::string(here) + "/" + path;
+}
+
 }  // namespace
 
 HMODULE LoadLibraryW(LPCWSTR fileName) {
@@ -32,7 +43,7 @@ HMODULE LoadLibraryW(LPCWSTR fileName) {
         SetLastError(ERROR_MOD_NOT_FOUND);
         return nullptr;
     }
-    const std::string path = standin::nativePath(fileName);
+    const std::string path = absolutePath(standin::nativePath(fileName));
     if (path.empty()) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;

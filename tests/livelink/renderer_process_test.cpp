@@ -1,0 +1,282 @@
+// The renderer as a process: how it starts, announces itself, stores live
+// scenes, answers, survives bad input and ends.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <fstream>
+#include <string>
+
+#include "importers/sceneapi/install_lookup.h"
+#include "platform/renderer/renderer_server.h"
+#include "tests/livelink/temp_installation.h"
+
+namespace {
+
+using livelink_test::TempInstallation;
+
+// One conversation on a renderer's port: sends the bytes, optionally shuts
+// the sending side, and returns everything the renderer answered until it
+// closed (or the timeout struck).
+std::string converse(int port, const std::string& bytes, bool shutWrite = true, int timeoutMs = 2000) {
+    const int socket = livelink::connectLoopback("127.0.0.1", port, timeoutMs);
+    if (socket < 0) return "<no connection>";
+    livelink::sendAll(socket, bytes.data(), bytes.size());
+    if (shutWrite) shutdown(socket, SHUT_WR);
+    std::string reply;
+    livelink::receiveAll(socket, reply, 1 << 20);
+    close(socket);
+    return reply;
+}
+
+std::string ping(int port) { return converse(port, std::string(livelink::kPingRequest) + "\n"); }
+
+std::string expectedPong(const livelink::Announcement& a) {
+    return "PONG " + std::to_string(a.version_major) + " " + std::to_string(a.process_id) + " " +
+           std::to_string(a.livelink_port) + "\n";
+}
+
+// Peak resident memory of a process in KiB.
+long peakMemoryKiB(pid_t pid) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("VmHWM:", 0) == 0) return std::stol(line.substr(6));
+    }
+    return -1;
+}
+
+TEST(RendererProcess, AnnouncesItselfAndAnswersPing) {
+    TempInstallation install;
+    const pid_t pid = install.startRenderer(9);
+    ASSERT_GT(pid, 0);
+    const auto renderers = install.runningRenderers();
+    ASSERT_EQ(renderers.size(), 1u);
+    EXPECT_EQ(renderers[0].version_major, 9);
+    EXPECT_EQ(renderers[0].process_id, pid);
+    EXPECT_EQ(renderers[0].livelink_port, install.firstPort());
+    EXPECT_EQ(ping(renderers[0].livelink_port), expectedPong(renderers[0]));
+}
+
+TEST(RendererProcess, ListensOnLoopbackOnly) {
+    TempInstallation install;
+    ASSERT_GT(install.startRenderer(9), 0);
+    const int port = install.runningRenderers().at(0).livelink_port;
+    // The kernel's table of IPv4 sockets: local address 127.0.0.1 in
+    // network order, in hex, and state 0A = listening.
+    char wanted[32];
+    std::snprintf(wanted, sizeof wanted, "0100007F:%04X", port);
+    std::ifstream table("/proc/net/tcp");
+    std::string line;
+    bool listening = false;
+    while (std::getline(table, line)) {
+        if (line.find(wanted) != std::string::npos && line.find(" 0A ") != std::string::npos) listening = true;
+        char anywhere[32];
+        std::snprintf(anywhere, sizeof anywhere, "00000000:%04X", port);
+        EXPECT_EQ(line.find(anywhere), std::string::npos) << line;
+    }
+    EXPECT_TRUE(listening);
+}
+
+TEST(RendererProcess, SeveralRenderersTakeTheNextFreePorts) {
+    TempInstallation install;
+    const pid_t first = install.startRenderer(9);
+    const pid_t second = install.startRenderer(6);
+    ASSERT_GT(first, 0);
+    ASSERT_GT(second, 0);
+    const auto renderers = install.runningRenderers();
+    ASSERT_EQ(renderers.size(), 2u);
+    EXPECT_EQ(renderers[0].process_id, first);
+    EXPECT_EQ(renderers[0].livelink_port, install.firstPort());
+    EXPECT_EQ(renderers[1].process_id, second);
+    EXPECT_EQ(renderers[1].version_major, 6);
+    EXPECT_EQ(renderers[1].livelink_port, install.firstPort() + 1);
+}
+
+TEST(RendererProcess, StoresALiveSceneAndShowsItsTopLevelGroups) {
+    TempInstallation install;
+    const pid_t pid = install.startRenderer(9);
+    ASSERT_GT(pid, 0);
+    const int port = install.firstPort();
+    const std::string scene = "version 9\n\n\ngroup \"Bracket\" {\nflags 32768\n\ngroup \"Part\" {\n}\n}\n";
+    const std::string reply = converse(port, std::string(livelink::kLiveRequest) + " 4\n" + scene);
+    EXPECT_EQ(reply, "READY 9 " + std::to_string(pid) + "\nSTORED " + std::to_string(scene.size()) + "\n");
+    EXPECT_EQ(install.storedScene(pid), scene);
+    const std::string xml = converse(port, std::string(livelink::kSceneRequest) + "\n");
+    EXPECT_NE(xml.find("<modelset name=\"Bracket\" modelset=\"active\">"), std::string::npos) << xml;
+    EXPECT_EQ(xml.find("\"Part\""), std::string::npos) << xml;
+}
+
+TEST(RendererProcess, EveryLiveSceneGetsItsOwnFile) {
+    TempInstallation install;
+    const pid_t pid = install.startRenderer(9);
+    ASSERT_GT(pid, 0);
+    converse(install.firstPort(), std::string(livelink::kLiveRequest) + " 4\nfirst");
+    converse(install.firstPort(), std::string(livelink::kLiveRequest) + " 1\nsecond");
+    EXPECT_EQ(install.storedScene(pid, 1), "first");
+    EXPECT_EQ(install.storedScene(pid, 2), "second");
+}
+
+TEST(RendererProcess, PreloadedModelSets) {
+    TempInstallation install;
+    ASSERT_GT(install.startRenderer(6, {"--modelset", "Shown", "--inactive-modelset", "Hidden"}), 0);
+    const std::string xml = converse(install.firstPort(), std::string(livelink::kSceneRequest) + "\n");
+    EXPECT_EQ(xml,
+              "<vellora_scene>\n <scene>\n"
+              "  <modelset name=\"Shown\" modelset=\"active\">\n   <group name=\"Shown\"/>\n  </modelset>\n"
+              "  <modelset name=\"Hidden\" modelset=\"inactive\">\n   <group name=\"Hidden\"/>\n  </modelset>\n"
+              " </scene>\n</vellora_scene>\n");
+}
+
+TEST(RendererProcess, QuitEndsItAndRemovesTheAnnouncement) {
+    TempInstallation install;
+    const pid_t pid = install.startRenderer(9);
+    ASSERT_GT(pid, 0);
+    EXPECT_EQ(converse(install.firstPort(), std::string(livelink::kQuitRequest) + "\n"), "BYE\n");
+    int status = -1;
+    ASSERT_TRUE(TempInstallation::waitForExit(pid, 2000, &status));
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_FALSE(livelink_test::fileExists(livelink::announcementPath(install.announceFolder(), pid)));
+}
+
+TEST(RendererProcess, IdleTimeEndsIt) {
+    livelink_test::InstallationOptions options;
+    options.renderer_idle_ms = 150;
+    TempInstallation install(options);
+    const pid_t pid = install.startRenderer(9);
+    ASSERT_GT(pid, 0);
+    int status = -1;
+    ASSERT_TRUE(TempInstallation::waitForExit(pid, 3000, &status));
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_TRUE(install.runningRenderers().empty());
+}
+
+TEST(RendererProcess, TerminationSignalRemovesTheAnnouncement) {
+    TempInstallation install;
+    const pid_t pid = install.startRenderer(9);
+    ASSERT_GT(pid, 0);
+    kill(pid, SIGTERM);
+    ASSERT_TRUE(TempInstallation::waitForExit(pid, 2000));
+    EXPECT_FALSE(livelink_test::fileExists(livelink::announcementPath(install.announceFolder(), pid)));
+}
+
+TEST(RendererProcess, KilledRendererIsNoLongerListed) {
+    TempInstallation install;
+    const pid_t pid = install.startRenderer(9);
+    ASSERT_GT(pid, 0);
+    TempInstallation::killRenderer(pid);
+    EXPECT_TRUE(livelink_test::fileExists(livelink::announcementPath(install.announceFolder(), pid)));
+    EXPECT_TRUE(install.runningRenderers().empty());
+}
+
+TEST(RendererProcess, NoFreePortInTheRangeEndsIt) {
+    TempInstallation install;
+    const pid_t first = install.startRenderer(9);
+    ASSERT_GT(first, 0);
+    const std::string port = std::to_string(install.firstPort());
+    const pid_t second = install.spawn({livelink_test::rendererPath(), "--version", "9", "--ports", port + "-" + port,
+                                        "--announce-dir", install.announceFolder(), "--idle-ms", "1000"});
+    int status = -1;
+    ASSERT_TRUE(TempInstallation::waitForExit(second, 2000, &status));
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1);
+}
+
+TEST(RendererProcess, LaunchedFromTheRegistryInstallation) {
+    TempInstallation install;
+    ASSERT_TRUE(launch_renderer(9, 9));
+    const auto renderers = install.waitForRenderers(1);
+    ASSERT_EQ(renderers.size(), 1u);
+    EXPECT_EQ(renderers[0].version_major, 9);
+    EXPECT_GE(renderers[0].livelink_port, install.firstPort());
+    EXPECT_LE(renderers[0].livelink_port, install.lastPort());
+    EXPECT_EQ(ping(renderers[0].livelink_port), expectedPong(renderers[0]));
+}
+
+TEST(RendererProcess, WithoutOptionsAndWithoutInstallationItRefusesToStart) {
+    TempInstallation install;
+    standin::registry().clear();
+    install.publish();
+    const pid_t pid = install.spawn({livelink_test::rendererPath()});
+    int status = -1;
+    ASSERT_TRUE(TempInstallation::waitForExit(pid, 2000, &status));
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 2);
+}
+
+TEST(RendererProcess, SurvivesMalformedRequests) {
+    TempInstallation install;
+    const pid_t pid = install.startRenderer(9);
+    ASSERT_GT(pid, 0);
+    const int port = install.firstPort();
+    const auto alive = install.runningRenderers().at(0);
+    const std::string requests[] = {
+        "",
+        "\n",
+        "HELLO\n",
+        std::string("VLL1 PING\0junk\n", 15),
+        "VLL1 LIVE",                                   // never finished
+        std::string(1 << 20, 'x'),                     // a request line without end
+        std::string(livelink::kMaxRequestLine + 1, 'y') + "\n",
+        std::string("\xff\xfe\x00\x01", 4) + "\n",
+    };
+    for (const std::string& request : requests) {
+        EXPECT_EQ(converse(port, request), "") << request.substr(0, 40);
+        EXPECT_EQ(ping(port), expectedPong(alive));
+    }
+}
+
+TEST(RendererProcess, MoreConnectionsThanItServesWaitTheirTurn) {
+    TempInstallation install;
+    ASSERT_GT(install.startRenderer(9), 0);
+    const int port = install.firstPort();
+    std::vector<int> sockets;
+    for (size_t i = 0; i < 3 * renderer::RendererServer::kMaxConnections; ++i) {
+        sockets.push_back(livelink::connectLoopback("127.0.0.1", port, 1000));
+    }
+    for (const int socket : sockets) {
+        if (socket >= 0) close(socket);
+    }
+    EXPECT_EQ(ping(port), expectedPong(install.runningRenderers().at(0)));
+}
+
+TEST(RendererProcess, SilentConnectionsLoseTheirSlot) {
+    TempInstallation install;
+    ASSERT_GT(install.startRenderer(9, {"--request-timeout-ms", "100"}), 0);
+    const int port = install.firstPort();
+    std::vector<int> silent;
+    for (size_t i = 0; i < renderer::RendererServer::kMaxConnections; ++i) {
+        silent.push_back(livelink::connectLoopback("127.0.0.1", port, 1000));
+    }
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(ping(port), expectedPong(install.runningRenderers().at(0)));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1500));
+    for (const int socket : silent) {
+        if (socket >= 0) close(socket);
+    }
+}
+
+TEST(RendererProcess, CutsOffAnOversizedSceneAndKeepsItsHead) {
+    TempInstallation install;
+    const pid_t pid = install.startRenderer(9, {"--max-scene-bytes", "1000"});
+    ASSERT_GT(pid, 0);
+    const int port = install.firstPort();
+    const std::string scene(50000, 'z');
+    converse(port, std::string(livelink::kLiveRequest) + " 4\n" + scene);
+    EXPECT_EQ(install.storedScene(pid), scene.substr(0, 1000));
+    EXPECT_EQ(ping(port), expectedPong(install.runningRenderers().at(0)));
+}
+
+TEST(RendererProcess, MemoryStaysBoundedUnderALargeScene) {
+    TempInstallation install;
+    const pid_t pid = install.startRenderer(9);
+    ASSERT_GT(pid, 0);
+    const long before = peakMemoryKiB(pid);
+    // 32 MiB of scene text whose only line end is at the very end: one
+    // endless head line and endless quoted text.
+    std::string scene = "\"" + std::string(16 << 20, 'q') + std::string(16 << 20, '{') + "\n";
+    const std::string reply = converse(install.firstPort(), std::string(livelink::kLiveRequest) + " 4\n" + scene);
+    EXPECT_NE(reply.find("STORED " + std::to_string(scene.size())), std::string::npos) << reply;
+    const long after = peakMemoryKiB(pid);
+    EXPECT_LT(after - before, 8 * 1024) << "peak grew from " << before << " to " << after << " KiB";
+}
+
+}  // namespace
