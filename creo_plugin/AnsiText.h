@@ -9,6 +9,6 @@
 // page lacks come out as the conversion gives them.
 bool wideToAnsi(const wchar_t* text, char* out, int outBytes);
 
-// MultiByteToWideChar with the given code page (CP_ACP, or CP_UTF8) and no
+// MultiByteToWideChar with the given code page (0 is CP_ACP; or CP_UTF8) and no
 // flags.
 bool ansiToWide(const char* text, wchar_t* out, int outChars, unsigned codePage = 0);
