@@ -1,14 +1,14 @@
 #pragma once
 // A 4x4 transform of doubles, row-major: rotation and scale in rows 0 to 2,
 // translation in row 3, column 3 = (0, 0, 0, 1). Points are row vectors, so
-// the transform applied first stands on the left of a product.
+// the transform applied first stands on the left of a product. The scene
+// wrapper declares the same alias, so both headers can meet in one file, and
+// its 16 doubles lie back to back as the scene interface takes them.
 
-struct Matrix4 {
-    double m[4][4];
+#include <array>
 
-    // The 16 values in stored order, as the scene interface takes them.
-    const double* data() const { return &m[0][0]; }
-};
+using Matrix4 = std::array<std::array<double, 4>, 4>;
+static_assert(sizeof(Matrix4) == 16 * sizeof(double), "Matrix4 must be 16 packed doubles");
 
 inline Matrix4 identityMatrix4() {
     return Matrix4{{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}}};
