@@ -55,6 +55,10 @@ bool parseOptions(int argc, char** argv, RendererOptions& options, std::string& 
     bool idleGiven = false;
     for (int i = 1; i < argc; ++i) {
         const std::string option = argv[i];
+        if (option == "--no-announce") {
+            options.announce = false;
+            continue;
+        }
         const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
         long long number = 0;
         if (value == nullptr) {

@@ -96,6 +96,10 @@ bool RendererServer::start(std::string& error) {
     }
     port_ = boundPort(listener_);
     makeFolders(options_.scene_dir);
+    if (!options_.announce) {
+        lastActivityMs_ = nowMs();
+        return true;
+    }
     announcement_ = livelink::writeAnnouncement(options_.announce_dir, options_.version_major, port_);
     if (announcement_.empty()) {
         error = "cannot announce in " + options_.announce_dir;

@@ -63,8 +63,14 @@ TEST_F(RendererOptionsTest, SinglePortAndAnyPort) {
     EXPECT_EQ(options.first_port, 6000);
     EXPECT_EQ(options.last_port, 6000);
     EXPECT_EQ(options.scene_dir, options.announce_dir);
-    ASSERT_TRUE(parse({"--version", "9", "--port", "0"}, options, error)) << error;
+    EXPECT_TRUE(options.announce);
+    EXPECT_EQ(options.request_timeout_ms, 2000);
+    ASSERT_TRUE(parse({"--version", "9", "--port", "0", "--no-announce", "--request-timeout-ms", "50"}, options,
+                      error))
+        << error;
     EXPECT_EQ(options.first_port, 0);
+    EXPECT_FALSE(options.announce);
+    EXPECT_EQ(options.request_timeout_ms, 50);
 }
 
 TEST_F(RendererOptionsTest, EnvironmentFillsWhatOptionsLeave) {

@@ -58,6 +58,22 @@ TEST(RendererProcess, AnnouncesItselfAndAnswersPing) {
     EXPECT_EQ(ping(renderers[0].livelink_port), expectedPong(renderers[0]));
 }
 
+TEST(RendererProcess, UnannouncedRendererListensAllTheSame) {
+    TempInstallation install;
+    const pid_t pid = install.spawn({livelink_test::rendererPath(), "--version", "9", "--port",
+                                     std::to_string(install.firstPort()), "--no-announce", "--scene-dir",
+                                     install.sceneFolder()});
+    ASSERT_GT(pid, 0);
+    std::string reply;
+    for (int i = 0; i < 300 && reply.rfind("PONG", 0) != 0; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        reply = ping(install.firstPort());
+    }
+    EXPECT_EQ(reply, "PONG 9 " + std::to_string(pid) + " " + std::to_string(install.firstPort()) + "\n");
+    EXPECT_TRUE(install.runningRenderers().empty());
+    EXPECT_EQ(converse(install.firstPort(), std::string(livelink::kQuitRequest) + "\n"), "BYE\n");
+}
+
 TEST(RendererProcess, ListensOnLoopbackOnly) {
     TempInstallation install;
     ASSERT_GT(install.startRenderer(9), 0);
