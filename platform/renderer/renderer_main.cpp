@@ -8,6 +8,9 @@
 //
 // Started with no arguments (as the scene library launches it) it takes its
 // version and ports from the registry installation whose "BinName" it is.
+// Environment: VELLORA_LIVELINK_DIR (announce folder), VELLORA_RENDERER_SCENE_DIR,
+// VELLORA_RENDERER_IDLE_MS, VELLORA_RENDERER_VERSION, and
+// VELLORA_RENDERER_NO_ANNOUNCE (set: listen without being listed).
 
 #include "platform/renderer/renderer_options.h"
 #include "platform/renderer/renderer_server.h"

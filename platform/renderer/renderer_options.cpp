@@ -108,6 +108,7 @@ bool parseOptions(int argc, char** argv, RendererOptions& options, std::string& 
         }
         options.idle_ms = static_cast<int>(number);
     }
+    if (environment("VELLORA_RENDERER_NO_ANNOUNCE") != nullptr) options.announce = false;
     if (options.announce_dir.empty()) options.announce_dir = livelink::announceDirectory();
     if (options.scene_dir.empty() && environment("VELLORA_RENDERER_SCENE_DIR") != nullptr) {
         options.scene_dir = environment("VELLORA_RENDERER_SCENE_DIR");

@@ -208,6 +208,20 @@ TEST(RendererProcess, LaunchedFromTheRegistryInstallation) {
     EXPECT_EQ(ping(renderers[0].livelink_port), expectedPong(renderers[0]));
 }
 
+TEST(RendererProcess, LaunchedUnannouncedListensOnTheRegistryRange) {
+    TempInstallation install;
+    livelink_test::ScopedEnv hidden("VELLORA_RENDERER_NO_ANNOUNCE", "1");
+    ASSERT_TRUE(launch_renderer(9, 9));
+    std::string reply;
+    for (int i = 0; i < 300 && reply.rfind("PONG 9 ", 0) != 0; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        reply = ping(install.firstPort());
+    }
+    EXPECT_EQ(reply.rfind("PONG 9 ", 0), 0u) << reply;
+    EXPECT_TRUE(install.runningRenderers().empty());
+    // Teardown finds it on the port range and asks it to quit.
+}
+
 TEST(RendererProcess, WithoutOptionsAndWithoutInstallationItRefusesToStart) {
     TempInstallation install;
     standin::registry().clear();

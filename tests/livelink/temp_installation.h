@@ -9,6 +9,12 @@
 // each other's renderers. At teardown every renderer announced there, and
 // every renderer the fixture started, is stopped.
 //
+// Renderers started by launch_renderer read the same registry and folders
+// from the environment; with VELLORA_RENDERER_NO_ANNOUNCE set (ScopedEnv)
+// they listen on the registry range without being listed. startRenderer
+// passes further options: "--modelset NAME" / "--inactive-modelset NAME"
+// (model sets shown from the start), "--no-announce", "--idle-ms N".
+//
 // VELLORA_LIVELINK_MODULE and VELLORA_RENDERER_PATH name the built live
 // library and renderer (compile definitions of the test targets).
 
@@ -21,6 +27,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <netinet/in.h>
 #include <optional>
 #include <random>
@@ -255,14 +262,28 @@ public:
         waitForExit(pid, 2000);
     }
 
-    // Asks every renderer of this installation to quit, kills those that do
-    // not, and reaps them.
+    // Asks every renderer of this installation to quit (those announced, and
+    // unannounced children of this process on the port range), kills those
+    // that do not, and reaps them.
     void stopRenderers() {
         std::set<pid_t> pids(started_.begin(), started_.end());
+        std::set<int> ports;
         for (const livelink::Announcement& a : livelink::readAnnouncements(announceFolder())) {
             pids.insert(static_cast<pid_t>(a.process_id));
+            ports.insert(a.livelink_port);
+        }
+        for (int port = firstPort_; port > 0 && port <= lastPort_; ++port) {
+            std::string pong;
+            long long pid = 0;
+            if (livelink::requestReply(port, livelink::kPingRequest, pong, 256, 200) &&
+                std::sscanf(pong.c_str(), "PONG %*d %lld", &pid) == 1 && parentOf(pid) == getpid()) {
+                pids.insert(static_cast<pid_t>(pid));
+                ports.insert(port);
+            }
+        }
+        for (const int port : ports) {
             std::string reply;
-            livelink::requestReply(a.livelink_port, livelink::kQuitRequest, reply, 64, 300);
+            livelink::requestReply(port, livelink::kQuitRequest, reply, 64, 300);
         }
         for (const pid_t pid : pids) {
             if (!waitForExit(pid, 1000)) killRenderer(pid);
@@ -271,6 +292,16 @@ public:
     }
 
 private:
+    static pid_t parentOf(long long pid) {
+        std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+        std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+        const size_t close = text.rfind(')');
+        if (close == std::string::npos) return -1;
+        char state = 0;
+        int parent = -1;
+        return std::sscanf(text.c_str() + close + 1, " %c %d", &state, &parent) == 2 ? parent : -1;
+    }
+
     static std::string makeTempFolder() {
         const char* temp = std::getenv("TMPDIR");
         std::string pattern = std::string(temp != nullptr && *temp != '\0' ? temp : "/tmp") + "/vellora-live-XXXXXX";
