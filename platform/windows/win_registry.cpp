@@ -48,14 +48,53 @@ Store& rawStore() {
     return store;
 }
 
+bool replaceFromText(const std::string& bytes, std::string* error) {
+    Hives parsed;
+    std::string message;
+    if (!standin::regtext::parse(bytes, parsed, message)) {
+        if (error != nullptr) *error = message;
+        return false;
+    }
+    Store& state = rawStore();
+    std::lock_guard<std::mutex> lock(state.mutex);
+    state.hives = std::move(parsed);
+    return true;
+}
+
+bool replaceFromFile(const std::string& nativePath, std::string* error) {
+    std::ifstream in(nativePath, std::ios::binary);
+    if (!in) {
+        if (error != nullptr) *error = "cannot read " + nativePath;
+        return false;
+    }
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string message;
+    if (!replaceFromText(bytes, &message)) {
+        if (error != nullptr) *error = nativePath + ": " + message;
+        return false;
+    }
+    return true;
+}
+
+// Empties the registry, then loads the file that VELLORA_STANDIN_REGISTRY
+// names, if any.
+bool loadSharedFile(std::string* error) {
+    {
+        Store& state = rawStore();
+        std::lock_guard<std::mutex> lock(state.mutex);
+        state.hives = Hives();
+    }
+    const char* path = std::getenv("VELLORA_STANDIN_REGISTRY");
+    if (path == nullptr || *path == '\0') return true;
+    return replaceFromFile(path, error);
+}
+
 // The store, with the shared registry file loaded on first use.
 Store& store() {
     static std::once_flag loaded;
     std::call_once(loaded, [] {
         std::string error;
-        if (!standin::registry().reloadFromEnvironment(&error)) {
-            std::cerr << "registry stand-in: " << error << std::endl;
-        }
+        if (!loadSharedFile(&error)) std::cerr << "registry stand-in: " << error << std::endl;
     });
     return rawStore();
 }
@@ -117,8 +156,11 @@ LSTATUS RegOpenKeyExW(HKEY key, LPCWSTR subKey, DWORD /*options*/, REGSAM access
     std::vector<std::wstring> below;
     if (subKey != nullptr && !standin::regtext::splitKeyPath(subKey, below)) return ERROR_FILE_NOT_FOUND;
     where.path.insert(where.path.end(), below.begin(), below.end());
-    KeyNode* found = standin::regtext::findKey(state.hives[where.hive], where.path);
-    if (found == nullptr) return ERROR_FILE_NOT_FOUND;
+    std::vector<std::wstring> storedNames;
+    if (standin::regtext::findKey(state.hives[where.hive], where.path, &storedNames) == nullptr) {
+        return ERROR_FILE_NOT_FOUND;
+    }
+    where.path = storedNames;
 
     const uintptr_t handle = state.nextHandle;
     state.nextHandle += 4;
@@ -222,42 +264,18 @@ void Registry::clear() {
 }
 
 bool Registry::loadRegText(const std::string& bytes, std::string* error) {
-    Hives parsed;
-    std::string message;
-    if (!regtext::parse(bytes, parsed, message)) {
-        if (error != nullptr) *error = message;
-        return false;
-    }
-    Store& state = rawStore();
-    std::lock_guard<std::mutex> lock(state.mutex);
-    state.hives = std::move(parsed);
-    return true;
+    store();
+    return replaceFromText(bytes, error);
 }
 
 bool Registry::loadRegFile(const std::string& nativePath, std::string* error) {
-    std::ifstream in(nativePath, std::ios::binary);
-    if (!in) {
-        if (error != nullptr) *error = "cannot read " + nativePath;
-        return false;
-    }
-    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    std::string message;
-    if (!loadRegText(bytes, &message)) {
-        if (error != nullptr) *error = nativePath + ": " + message;
-        return false;
-    }
-    return true;
+    store();
+    return replaceFromFile(nativePath, error);
 }
 
 bool Registry::reloadFromEnvironment(std::string* error) {
-    {
-        Store& state = rawStore();
-        std::lock_guard<std::mutex> lock(state.mutex);
-        state.hives = Hives();
-    }
-    const char* path = std::getenv("VELLORA_STANDIN_REGISTRY");
-    if (path == nullptr || *path == '\0') return true;
-    return loadRegFile(path, error);
+    store();
+    return loadSharedFile(error);
 }
 
 std::string Registry::toRegText() const {

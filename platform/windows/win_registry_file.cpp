@@ -458,7 +458,8 @@ bool splitKeyPath(const std::wstring& keyPath, std::vector<std::wstring>& names)
     }
 }
 
-KeyNode* findKey(KeyNode& root, const std::vector<std::wstring>& path) {
+KeyNode* findKey(KeyNode& root, const std::vector<std::wstring>& path, std::vector<std::wstring>* storedNames) {
+    if (storedNames != nullptr) storedNames->clear();
     KeyNode* node = &root;
     for (const std::wstring& name : path) {
         KeyNode* next = nullptr;
@@ -469,6 +470,7 @@ KeyNode* findKey(KeyNode& root, const std::vector<std::wstring>& path) {
             }
         }
         if (next == nullptr) return nullptr;
+        if (storedNames != nullptr) storedNames->push_back(next->name);
         node = next;
     }
     return node;

@@ -38,7 +38,9 @@ bool splitKeyPath(const std::wstring& keyPath, std::vector<std::wstring>& names)
 // Names compare without regard to ASCII case, as Windows compares them.
 bool sameName(const std::wstring& a, const std::wstring& b);
 
-KeyNode* findKey(KeyNode& root, const std::vector<std::wstring>& path);
+// `storedNames`, when given, receives the names as the keys hold them.
+KeyNode* findKey(KeyNode& root, const std::vector<std::wstring>& path,
+                 std::vector<std::wstring>* storedNames = nullptr);
 KeyNode& createKey(KeyNode& root, const std::vector<std::wstring>& path);
 void removeKey(KeyNode& root, const std::vector<std::wstring>& path);
 const ValueEntry* findValue(const KeyNode& key, const std::wstring& name);

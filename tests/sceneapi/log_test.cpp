@@ -246,10 +246,11 @@ TEST_P(LogOpenFailure, ComplainsOnStandardErrorAndTriesAgainNextTime) {
     ::testing::internal::CaptureStderr();
     SCENEAPI_LOG_AT(LogLevel::Error, "x.cpp", 1) << Counted{&built};
     SCENEAPI_LOG_AT(LogLevel::Error, "x.cpp", 2) << Counted{&built};
+    const bool opened = *acquire_log_file() != nullptr;
     const std::string complaint = std::string("could not open log file:\nopening log: ") + c.reason + "\n";
-    EXPECT_EQ(::testing::internal::GetCapturedStderr(), complaint + complaint);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), complaint + complaint + complaint);
     EXPECT_EQ(built, 0);
-    EXPECT_EQ(*acquire_log_file(), nullptr);
+    EXPECT_FALSE(opened);
     if (c.useFaultInjection) {
         // The next message opens the log after all.
         SCENEAPI_LOG_AT(LogLevel::Error, "x.cpp", 3) << "now";
