@@ -113,6 +113,11 @@ void RendererServer::run(volatile std::sig_atomic_t* stop) {
     std::vector<pollfd> polled;
     while (!quitRequested_ && (stop == nullptr || *stop == 0)) {
         const int64_t now = nowMs();
+        // A scene being received keeps the renderer up however long the
+        // sender thinks between its calls; its end (or its sender's) ends it.
+        for (const auto& connection : connections_) {
+            if (connection->phase == Connection::Phase::Scene) lastActivityMs_ = now;
+        }
         const int64_t idleLeft = options_.idle_ms - (now - lastActivityMs_);
         if (idleLeft <= 0) break;
         polled.clear();

@@ -167,6 +167,29 @@ TEST(RendererProcess, IdleTimeEndsIt) {
     EXPECT_TRUE(install.runningRenderers().empty());
 }
 
+TEST(RendererProcess, OpenSceneOutlastsTheIdleTime) {
+    livelink_test::InstallationOptions options;
+    options.renderer_idle_ms = 100;
+    TempInstallation install(options);
+    const pid_t pid = install.startRenderer(9);
+    ASSERT_GT(pid, 0);
+    const int socket = livelink::connectLoopback("127.0.0.1", install.firstPort(), 1000);
+    ASSERT_GE(socket, 0);
+    const std::string request = std::string(livelink::kLiveRequest) + " 4\n";
+    const std::string head = "version 9\n";
+    ASSERT_TRUE(livelink::sendAll(socket, (request + head).data(), request.size() + head.size()));
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));  // the sender thinks
+    const std::string rest = "\ngroup \"Late\" {\n}\n";
+    ASSERT_TRUE(livelink::sendAll(socket, rest.data(), rest.size()));
+    shutdown(socket, SHUT_WR);
+    std::string reply;
+    livelink::receiveAll(socket, reply, 1024);
+    close(socket);
+    EXPECT_EQ(reply, "READY 9 " + std::to_string(pid) + "\nSTORED " + std::to_string(head.size() + rest.size()) +
+                         "\n");
+    EXPECT_TRUE(TempInstallation::waitForExit(pid, 2000));  // idle again afterwards
+}
+
 TEST(RendererProcess, TerminationSignalRemovesTheAnnouncement) {
     TempInstallation install;
     const pid_t pid = install.startRenderer(9);
