@@ -37,6 +37,7 @@ public:
             }
         }
         result_.nesting_bound = deepest_;
+        result_.read_to_end = !stopped_ && !over_limit();
         return result_;
     }
 

@@ -25,6 +25,10 @@ struct LiveReplyScan {
     // The reply may be read as UTF-8 and holds a malformed sequence that
     // would swallow markup, so its structure cannot be foreseen.
     bool markup_swallowed = false;
+    // The pass followed TinyXML to the end of the text; otherwise it stopped
+    // where it expects TinyXML to give up, and the bound includes every
+    // element start after that point.
+    bool read_to_end = false;
 };
 
 // `text` holds `length` bytes followed by a NUL.
