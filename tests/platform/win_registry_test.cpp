@@ -9,6 +9,7 @@
 #include <cstring>
 #include <string>
 #include <vector>
+#include <unistd.h>
 
 #include "platform/windows/win_faults.h"
 #include "platform/windows/win_path.h"
@@ -475,8 +476,13 @@ TEST_F(RegistryTest, AMissingSharedFileIsReported) {
 // its first registry call.
 TEST(RegistrySharing, LoadsTheSharedFileAtFirstUse) {
     ::testing::FLAGS_gtest_death_test_style = "threadsafe";
-    // The same path in this process and in the one the check runs in.
-    const std::string path = ::testing::TempDir() + "vellora_first_use.reg";
+    // The check runs in a new process that repeats this body: it finds the
+    // file's name in the environment this process leaves it.
+    const char* inherited = std::getenv("VELLORA_FIRST_USE_REG");
+    const std::string path = inherited != nullptr
+                                 ? std::string(inherited)
+                                 : ::testing::TempDir() + "vellora_first_use_" + std::to_string(::getpid()) + ".reg";
+    ::setenv("VELLORA_FIRST_USE_REG", path.c_str(), 1);
     testing_support::writeFile(path, HEADER SECTION "\"VelloraVersion\"=\"Vellora 9\"\r\n");
     ::setenv("VELLORA_STANDIN_REGISTRY", path.c_str(), 1);
     EXPECT_EXIT(
@@ -488,6 +494,7 @@ TEST(RegistrySharing, LoadsTheSharedFileAtFirstUse) {
         },
         ::testing::ExitedWithCode(0), "");
     ::unsetenv("VELLORA_STANDIN_REGISTRY");
+    ::unsetenv("VELLORA_FIRST_USE_REG");
     std::remove(path.c_str());
 }
 
