@@ -23,7 +23,7 @@
 namespace {
 
 #if defined(__SANITIZE_ADDRESS__)
-constexpr int kDefaultRounds = 4000;
+constexpr int kDefaultRounds = 10000;
 #else
 constexpr int kDefaultRounds = 20000;
 #endif

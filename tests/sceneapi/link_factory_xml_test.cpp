@@ -65,6 +65,10 @@ struct ModelSetCase {
     bool found;
 };
 
+void PrintTo(const ModelSetCase& c, std::ostream* out) {
+    *out << c.fixture << " '" << c.name << "' depth " << c.depth;
+}
+
 class ModelSetSearch : public ::testing::TestWithParam<ModelSetCase> {};
 
 TEST_P(ModelSetSearch, FindsTheActiveModelSetWithinTheDepth) {
@@ -142,6 +146,8 @@ struct EmptyCase {
     bool empty;
 };
 
+void PrintTo(const EmptyCase& c, std::ostream* out) { *out << c.reply; }
+
 class EmptyScene : public ::testing::TestWithParam<EmptyCase> {};
 
 TEST_P(EmptyScene, OnlyLeavesBelowTheFirstChildCountAsEmpty) {
@@ -172,6 +178,8 @@ struct NumberCase {
     bool read;
     long value;
 };
+
+void PrintTo(const NumberCase& c, std::ostream* out) { *out << c.element; }
 
 class ElementNumber : public ::testing::TestWithParam<NumberCase> {};
 
