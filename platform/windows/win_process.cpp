@@ -160,6 +160,9 @@ int spawnProgram(const standin::ProcessLaunch& launch, LPVOID environment, DWORD
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
+    // Without inheritance the program gets only standard input, output and
+    // error, as a Windows program gets none of its parent's handles.
+    if (!launch.inheritHandles) posix_spawn_file_actions_addclosefrom_np(&actions, 3);
     std::string directory;
     if (launch.currentDirectoryGiven) {
         directory = standin::nativePath(launch.currentDirectory.c_str());

@@ -57,8 +57,10 @@ typedef struct _PROCESS_INFORMATION {
 // Starts `applicationName` (a full path). The command line, when given,
 // becomes the program's arguments (split at blanks, "quoted" runs kept
 // together, its first word the program's own name). A null environment
-// passes the caller's; a null directory keeps the caller's. On success the
-// process and thread handles must be closed with CloseHandle. Fails with
+// passes the caller's; a null directory keeps the caller's. Unless handles
+// are inherited, the program gets no open file of the caller's beyond
+// standard input, output and error. On success the process and thread
+// handles must be closed with CloseHandle. Fails with
 // FALSE and ERROR_FILE_NOT_FOUND, ERROR_ACCESS_DENIED or
 // ERROR_BAD_EXE_FORMAT.
 BOOL CreateProcessW(LPCWSTR applicationName, LPWSTR commandLine,

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <sys/stat.h>
@@ -123,6 +124,29 @@ TEST_F(ProcessTest, InheritsOrReplacesTheEnvironment) {
     ASSERT_TRUE(standin::waitForProcessExit(id, 20000));
     ::unsetenv("PROBE_A");
     EXPECT_EQ(readFile(marker), "[inherited][]\n[][narrow]\n[wide][too]\n");
+}
+
+TEST_F(ProcessTest, OpenFilesPassOnlyWhenHandlesAreInherited) {
+    FILE* held = std::fopen(scratch_.file("held.txt").c_str(), "r");
+    ASSERT_NE(held, nullptr);
+    const std::string marker = scratch_.at("marker");
+    const std::string program =
+        script("fds.sh", "if [ -e /proc/$$/fd/" + std::to_string(fileno(held)) + " ]; then echo open; else echo closed; fi >> '" +
+                             marker + "'");
+    for (BOOL inherit : {FALSE, TRUE}) {
+        STARTUPINFOW startup;
+        std::memset(&startup, 0, sizeof startup);
+        startup.cb = sizeof startup;
+        PROCESS_INFORMATION process{};
+        const std::wstring application = widen(program);
+        ASSERT_TRUE(CreateProcessW(application.c_str(), nullptr, nullptr, nullptr, inherit, 0, nullptr, nullptr,
+                                   &startup, &process));
+        CloseHandle(process.hProcess);
+        CloseHandle(process.hThread);
+        ASSERT_TRUE(standin::waitForProcessExit(process.dwProcessId, 20000));
+    }
+    std::fclose(held);
+    EXPECT_EQ(readFile(marker), "closed\nopen\n");
 }
 
 TEST_F(ProcessTest, ProgramsThatCannotStartFailCleanly) {
