@@ -6,18 +6,8 @@
 #include "platform/windows/win_types.h"
 #include "platform/windows/win_text.h"
 #include "platform/windows/win_crt.h"
-#if __has_include("platform/windows/win_registry.h")
 #include "platform/windows/win_registry.h"
-#endif
-#if __has_include("platform/windows/win_process.h")
 #include "platform/windows/win_process.h"
-#endif
-#if __has_include("platform/windows/win_time.h")
 #include "platform/windows/win_time.h"
-#endif
-#if __has_include("platform/windows/win_filesystem.h")
 #include "platform/windows/win_filesystem.h"
-#endif
-#if __has_include("platform/windows/win_library.h")
 #include "platform/windows/win_library.h"
-#endif
