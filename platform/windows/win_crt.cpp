@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <string>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -35,7 +36,15 @@ FILE* _wfopen(const wchar_t* path, const wchar_t* mode) {
         errno = EINVAL;
         return nullptr;
     }
-    return std::fopen(native.c_str(), nMode.c_str());
+    FILE* stream = std::fopen(native.c_str(), nMode.c_str());
+    // Windows refuses to open a folder as a file; Linux lets "r" through.
+    struct stat status;
+    if (stream != nullptr && fstat(fileno(stream), &status) == 0 && S_ISDIR(status.st_mode)) {
+        std::fclose(stream);
+        errno = EACCES;
+        return nullptr;
+    }
+    return stream;
 }
 
 errno_t _wfopen_s(FILE** stream, const wchar_t* path, const wchar_t* mode) {

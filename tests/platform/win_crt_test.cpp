@@ -67,6 +67,7 @@ TEST_F(WinCrt, WfopenFailsWithErrno) {
         {wide(dir_) + L"/missing/scene.vlb", L"wb+", ENOENT},
         {L"", L"w", EINVAL},
         {wide(dir_) + L"/x", L"", EINVAL},
+        {wide(dir_), L"r", EACCES},  // a folder is not a file
     };
     for (const auto& c : cases) {
         errno = 0;
