@@ -20,6 +20,13 @@ enum class noxScene_block_syntax : uint8_t {
     STATEMENT_BLOCK = 1,
 };
 
+#if defined(__GNUC__)
+#define NOX_PRINTF_FORMAT(format_index, first_argument) \
+    __attribute__((format(printf, format_index, first_argument)))
+#else
+#define NOX_PRINTF_FORMAT(format_index, first_argument)
+#endif
+
 // The open top-level section; an open object counts as one.
 enum class noxScene_section : int32_t {
     NONE = 0,
@@ -29,6 +36,12 @@ enum class noxScene_section : int32_t {
     OBJECT = 4,
 };
 
+// Bad input has a defined result: a null name or text is written as an empty
+// one, a null value or array leaves the value out, a negative count is an
+// empty array, a null block is ignored wherever one is expected, ends without
+// begins and pops of empty stacks take the stack's bottom slot (the defaults
+// of a new writer when nothing was ever pushed), and text beyond the 1 MiB
+// buffers is cut.
 class noxScene_api_file : public noxScene_api {
 public:
     static constexpr unsigned FORMAT_BINARY_ARRAYS = 0x2;
@@ -120,8 +133,8 @@ public:
 
 private:
     // Print paths and name forms.
-    void print_indented(const char* format, ...) __attribute__((format(printf, 2, 3)));
-    void print_plain(const char* format, ...) __attribute__((format(printf, 2, 3)));
+    void print_indented(const char* format, ...) NOX_PRINTF_FORMAT(2, 3);
+    void print_plain(const char* format, ...) NOX_PRINTF_FORMAT(2, 3);
     void write_name(const char* text);
     void write_name_at_depth_0(const char* text);
     void write_hex_blob(const unsigned char* bytes, int32_t count);

@@ -1,12 +1,12 @@
 // The scene-file writer's data: typed parameters and their texts, arrays as
 // text or binary runs, streamed arrays, shaders and captured blocks.
 
+#include "noxScene_api_file.h"
+
 #include <cmath>
 #include <cstring>
 #include <new>
 #include <string>
-
-#include "noxScene_api_file.h"
 
 namespace vt = noxScene_value_type;
 

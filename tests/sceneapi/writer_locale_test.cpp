@@ -23,7 +23,7 @@ std::string formatted(double value) {
 
 // Switches LC_NUMERIC to the first installed locale that writes a decimal
 // comma, and back to "C" at the end of the test.
-class CommaLocale : public testing::Test {
+class WriterCommaLocale : public testing::Test {
 protected:
     void SetUp() override {
         for (const char* candidate : {"de_DE.UTF-8", "de_DE.utf8", "de_DE", "fr_FR.UTF-8", "fr_FR.utf8", "nl_NL.UTF-8",
@@ -41,7 +41,7 @@ protected:
     std::string name_;
 };
 
-TEST_F(CommaLocale, NumbersAreWrittenWithAPoint) {
+TEST_F(WriterCommaLocale, NumbersAreWrittenWithAPoint) {
     writer_test::MemoryStream stream;
     {
         noxScene_api_file w(stream.file(), false);
@@ -64,7 +64,7 @@ TEST_F(CommaLocale, NumbersAreWrittenWithAPoint) {
         stream.bytes());
 }
 
-TEST_F(CommaLocale, LocaleIsBackAfterDestruction) {
+TEST_F(WriterCommaLocale, LocaleIsBackAfterDestruction) {
     {
         noxScene_api_file w(nullptr, false);
         EXPECT_EQ("C", numeric_locale());
@@ -74,7 +74,7 @@ TEST_F(CommaLocale, LocaleIsBackAfterDestruction) {
     EXPECT_EQ("0,5", formatted(0.5));
 }
 
-TEST_F(CommaLocale, OnlyTheNumericCategoryChanges) {
+TEST_F(WriterCommaLocale, OnlyTheNumericCategoryChanges) {
     const std::string collate = std::setlocale(LC_COLLATE, nullptr);
     {
         noxScene_api_file w(nullptr, false);
