@@ -5,7 +5,7 @@
 #include <map>
 #include <vector>
 
-#include "creo_plugin/Matrix4.h"
+#include "importers/sceneapi/Matrix4.h"
 #include "platform/toolkit/toolkit.h"
 
 // Built with ProAsmcomppathInit; the top model's own path has no ids.

@@ -3,18 +3,13 @@
 // setter per value kind, numbered shaders and ids, and the visiting of
 // scene-graph nodes. Whatever it lacks, callers do on get_api().
 
-#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
 
-class noxScene_api;
+#include "Matrix4.h"
 
-// A 4x4 transform of doubles, row-major: rotation and scale in rows 0 to 2,
-// translation in row 3, column 3 = (0, 0, 0, 1). Its 16 doubles lie back to
-// back, so a vector of them is one run of doubles.
-using Matrix4 = std::array<std::array<double, 4>, 4>;
-static_assert(sizeof(Matrix4) == 16 * sizeof(double), "Matrix4 must be 16 packed doubles");
+class noxScene_api;
 
 namespace nox {
 

@@ -1,9 +1,9 @@
 #pragma once
 // A 4x4 transform of doubles, row-major: rotation and scale in rows 0 to 2,
 // translation in row 3, column 3 = (0, 0, 0, 1). Points are row vectors, so
-// the transform applied first stands on the left of a product. The scene
-// wrapper declares the same alias, so both headers can meet in one file, and
-// its 16 doubles lie back to back as the scene interface takes them.
+// the transform applied first stands on the left of a product. Its 16 doubles
+// lie back to back, as the scene interface takes them, so a vector of them is
+// one run of doubles.
 
 #include <array>
 
