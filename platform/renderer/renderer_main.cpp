@@ -3,7 +3,7 @@
 //
 //   vellora_renderer [--version N] [--port P | --ports A-B] [--announce-dir D]
 //                    [--scene-dir D] [--idle-ms N] [--request-timeout-ms N]
-//                    [--max-scene-bytes N] [--no-announce]
+//                    [--max-scene-bytes N] [--no-announce] [--refuse-live]
 //                    [--modelset NAME]... [--inactive-modelset NAME]...
 //
 // Started with no arguments (as the scene library launches it) it takes its

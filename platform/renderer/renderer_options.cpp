@@ -2,12 +2,15 @@
 
 #include "platform/livelink/announcement.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 
 namespace renderer {
 namespace {
+
+constexpr int kHighestPort = 65535;
 
 const char* environment(const char* name) {
     const char* value = std::getenv(name);
@@ -24,11 +27,12 @@ bool parsePortRange(const char* text, int& first, int& last) {
     long long low = 0;
     long long high = 0;
     if (dash == nullptr) {
-        if (!parseNumber(text, 0, 65535, low)) return false;
+        if (!parseNumber(text, 0, kHighestPort, low)) return false;
         high = low;
     } else {
         const std::string head(text, dash);
-        if (!parseNumber(head.c_str(), 1, 65535, low) || !parseNumber(dash + 1, 1, 65535, high) || high < low) {
+        if (!parseNumber(head.c_str(), 1, kHighestPort, low) || !parseNumber(dash + 1, 1, kHighestPort, high) ||
+            high < low) {
             return false;
         }
     }
@@ -57,6 +61,10 @@ bool parseOptions(int argc, char** argv, RendererOptions& options, std::string& 
         const std::string option = argv[i];
         if (option == "--no-announce") {
             options.announce = false;
+            continue;
+        }
+        if (option == "--refuse-live") {
+            options.refuse_live = true;
             continue;
         }
         const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
@@ -121,8 +129,10 @@ bool parseOptions(int argc, char** argv, RendererOptions& options, std::string& 
         if (readInstallation(version, first, last)) {
             if (!versionGiven) options.version_major = version;
             if (!portsGiven) {
+                // A registry range reaching past the TCP ports is cut to them,
+                // as the scene library cuts it when it connects.
                 options.first_port = first;
-                options.last_port = last;
+                options.last_port = std::min(last, kHighestPort);
             }
             versionGiven = true;
             portsGiven = portsGiven || first > 0;

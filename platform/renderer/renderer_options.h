@@ -15,6 +15,7 @@ struct RendererOptions {
     int last_port = -1;     // port 0 alone: any free port
     std::string announce_dir;
     bool announce = true;   // false: listens without being listed (a renderer the query cannot see)
+    bool refuse_live = false;  // answers queries but turns every live scene away
     std::string scene_dir;  // received scenes; the announce folder when empty
     int idle_ms = 30000;    // exits after this long without any traffic
     int request_timeout_ms = 2000;  // a connection must say what it wants within this time

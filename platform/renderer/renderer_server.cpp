@@ -215,6 +215,10 @@ void RendererServer::readFrom(Connection& connection) {
 void RendererServer::handleRequest(Connection& connection, const std::string& line) {
     const std::string live = std::string(livelink::kLiveRequest) + " ";
     if (line.compare(0, live.size(), live) == 0) {
+        if (options_.refuse_live) {
+            closeConnection(connection);
+            return;
+        }
         const std::string path = options_.scene_dir + "/renderer_" + std::to_string(getpid()) + "_scene_" +
                                  std::to_string(++scenesReceived_) + ".txt";
         connection.scene = std::fopen(path.c_str(), "wb");

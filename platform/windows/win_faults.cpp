@@ -20,7 +20,11 @@ std::map<std::string, int>& pendingFaults() {
 
 void failCall(const std::string& function, int times) {
     std::lock_guard<std::mutex> lock(faultsMutex());
-    pendingFaults()[function] = times;
+    if (times == 0) {
+        pendingFaults().erase(function);
+    } else {
+        pendingFaults()[function] = times;
+    }
 }
 
 void clearFailures() {

@@ -7,7 +7,7 @@
 namespace standin {
 
 // The next `times` calls of the named function fail (-1: every call until
-// clearFailures).
+// clearFailures; 0: none, which cancels an earlier request).
 void failCall(const std::string& function, int times = 1);
 void clearFailures();
 // True when the named call must fail now; counts the failure down.

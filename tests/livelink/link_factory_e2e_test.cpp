@@ -25,6 +25,8 @@ using livelink_test::TempInstallation;
 
 const std::string kNoSceneApi =
     "Failed to connect. Could not get a scene api. Please check your Vellora installation.\n";
+const std::string kNoQueryApi =
+    "Failed to connect. Could not get a query api. Please check your Vellora installation.\n";
 const std::string kLaunchFailed =
     "Failed to connect. Unabled to launch Vellora. Please check your Vellora installation.";
 const std::string kNoPort =
@@ -219,6 +221,38 @@ TEST_F(LinkFactoryEndToEnd, ALiveLibraryWithoutInterfacesGivesNoSceneInterface) 
     configure(factory, "Bracket", false);
     EXPECT_EQ(factory.create(), nullptr);
     EXPECT_EQ(factory.last_error(), kNoSceneApi);
+}
+
+TEST_F(LinkFactoryEndToEnd, ALiveLibraryWithoutAQueryInterfaceGivesNoQueryInterface) {
+    InstallationOptions options = installation();
+    options.library_in_bin_folder = false;
+    TempInstallation install(options);
+    const std::string library = install.binFolder() + "/" + livelink_test::liveLibraryName(9);
+    ASSERT_EQ(symlink(VELLORA_STUB_SCENE_ONLY_LIVE, library.c_str()), 0);
+    nox::RepeatLinkFactory factory;
+    configure(factory, "Bracket", false);
+    EXPECT_EQ(factory.create(), nullptr);
+    EXPECT_EQ(factory.last_error(), kNoQueryApi);
+    EXPECT_NE(live_loader, nullptr) << "the live library stays loaded";
+    EXPECT_TRUE(standin::recordedSleeps().empty()) << "nothing launched, nothing waited for";
+}
+
+TEST_F(LinkFactoryEndToEnd, TheChosenRenderersPortRefusesAndTheRangeIsNotTried) {
+    TempInstallation install(installation());
+    const pid_t refusing = install.startRenderer(9, {"--refuse-live"});
+    ASSERT_GT(refusing, 0);
+    // Listening on the registry range: it would take the scene if the
+    // range were tried after the refusal.
+    const pid_t hidden = install.startHiddenRenderer(9);
+    ASSERT_GT(hidden, 0);
+    nox::RepeatLinkFactory factory;
+    configure(factory, "Bracket", false);
+    EXPECT_EQ(factory.create(), nullptr);
+    EXPECT_EQ(factory.last_error(), kNoPort);
+    EXPECT_EQ(factory.instance_port(), -1);
+    EXPECT_TRUE(standin::recordedSleeps().empty()) << "a renderer was chosen: no launch, no wait";
+    EXPECT_FALSE(livelink_test::fileExists(install.scenePath(refusing)));
+    EXPECT_FALSE(livelink_test::fileExists(install.scenePath(hidden)));
 }
 
 TEST_F(LinkFactoryEndToEnd, AFailedLaunchIsReported) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <unistd.h>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,17 @@ protected:
         unsetenv("VELLORA_LIVELINK_DIR");
         unsetenv("VELLORA_RENDERER_VERSION");
         standin::registry().clear();
+    }
+
+    // The test program plays the renderer: its own path is the BinName of
+    // the installation key of `major`, which is returned.
+    static std::wstring installThisProgram(int major) {
+        char self[4096] = {};
+        if (readlink("/proc/self/exe", self, sizeof self - 1) <= 0) ADD_FAILURE() << "no path of this program";
+        const std::string path = self;
+        const std::wstring key = L"SOFTWARE\\Corvan\\Vellora " + std::to_wstring(major);
+        standin::registry().setString(HKEY_CURRENT_USER, key, L"BinName", std::wstring(path.begin(), path.end()));
+        return key;
     }
 
     bool parse(std::vector<std::string> args, RendererOptions& options, std::string& error) {
@@ -86,12 +98,7 @@ TEST_F(RendererOptionsTest, EnvironmentFillsWhatOptionsLeave) {
 }
 
 TEST_F(RendererOptionsTest, RegistryInstallationOfThisProgram) {
-    // The test program plays the renderer: its own path is the BinName.
-    char self[4096] = {};
-    ASSERT_GT(readlink("/proc/self/exe", self, sizeof self - 1), 0);
-    const std::string path = self;
-    const std::wstring key = L"SOFTWARE\\Corvan\\Vellora 8";
-    standin::registry().setString(HKEY_CURRENT_USER, key, L"BinName", std::wstring(path.begin(), path.end()));
+    const std::wstring key = installThisProgram(8);
     standin::registry().setDword(HKEY_CURRENT_USER, key, L"LiveLinkPort", 5100);
     standin::registry().setString(HKEY_CURRENT_USER, key, L"LiveLinkMaxPort", L"5104");
     standin::registry().setString(HKEY_CURRENT_USER, L"SOFTWARE\\Corvan\\Vellora 9", L"BinName", L"/elsewhere/renderer");
@@ -107,6 +114,47 @@ TEST_F(RendererOptionsTest, RegistryInstallationOfThisProgram) {
     ASSERT_TRUE(parse({}, options, error)) << error;
     EXPECT_EQ(options.version_major, 8);
     EXPECT_EQ(options.first_port, 5100);
+}
+
+// A registry range is cut to the TCP ports: otherwise the port number would
+// wrap when bound, or the search for a free port would run past INT_MAX.
+TEST_F(RendererOptionsTest, RegistryRangeIsCutToTheTcpPorts) {
+    const std::wstring key = installThisProgram(8);
+    const struct {
+        DWORD first;
+        DWORD last;
+        bool accepted;
+        int firstPort;
+        int lastPort;
+    } cases[] = {
+        {65530, 70000, true, 65530, 65535},
+        {5000, 0x7FFFFFFF, true, 5000, 65535},
+        {65535, 65535, true, 65535, 65535},
+        {70000, 70010, false, 0, 0},
+        {0xFFFFFFFF, 5000, false, 0, 0},
+        {0, 5000, false, 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.first) + ".." + std::to_string(c.last));
+        standin::registry().setDword(HKEY_CURRENT_USER, key, L"LiveLinkPort", c.first);
+        standin::registry().setDword(HKEY_CURRENT_USER, key, L"LiveLinkMaxPort", c.last);
+        RendererOptions options;
+        std::string error;
+        EXPECT_EQ(parse({}, options, error), c.accepted) << error;
+        if (c.accepted) {
+            EXPECT_EQ(options.first_port, c.firstPort);
+            EXPECT_EQ(options.last_port, c.lastPort);
+        }
+    }
+}
+
+TEST_F(RendererOptionsTest, RefuseLiveIsAFlag) {
+    RendererOptions options;
+    std::string error;
+    ASSERT_TRUE(parse({"--version", "9", "--port", "5000"}, options, error)) << error;
+    EXPECT_FALSE(options.refuse_live);
+    ASSERT_TRUE(parse({"--refuse-live", "--version", "9", "--port", "5000"}, options, error)) << error;
+    EXPECT_TRUE(options.refuse_live);
 }
 
 TEST_F(RendererOptionsTest, Refusals) {

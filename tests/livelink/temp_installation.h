@@ -13,7 +13,8 @@
 // from the environment; with VELLORA_RENDERER_NO_ANNOUNCE set (ScopedEnv)
 // they listen on the registry range without being listed. startRenderer
 // passes further options: "--modelset NAME" / "--inactive-modelset NAME"
-// (model sets shown from the start), "--no-announce", "--idle-ms N".
+// (model sets shown from the start), "--refuse-live", "--idle-ms N";
+// startHiddenRenderer starts one with "--no-announce".
 //
 // VELLORA_LIVELINK_MODULE and VELLORA_RENDERER_PATH name the built live
 // library and renderer (compile definitions of the test targets).
@@ -181,17 +182,27 @@ public:
     // announced itself; its process id, or -1 when it did not come up.
     // Further arguments ("--modelset", "Name", ...) are passed on.
     pid_t startRenderer(int versionMajor, const std::vector<std::string>& extra = {}) {
-        std::vector<std::string> args = {rendererPath(), "--version", std::to_string(versionMajor), "--ports",
-                                         std::to_string(firstPort_) + "-" + std::to_string(lastPort_),
-                                         "--announce-dir", announceFolder(), "--scene-dir", sceneFolder(),
-                                         "--idle-ms", std::to_string(options_.renderer_idle_ms)};
-        args.insert(args.end(), extra.begin(), extra.end());
-        const pid_t pid = spawn(args);
+        const pid_t pid = spawn(rendererArguments(versionMajor, extra));
         if (pid > 0 && !waitForAnnouncement(pid)) {
             ADD_FAILURE() << "renderer " << pid << " did not announce itself";
             return -1;
         }
         return pid;
+    }
+
+    // Starts a renderer that listens on the port range without being listed
+    // and waits until it answers there; its process id, or -1.
+    pid_t startHiddenRenderer(int versionMajor) {
+        const pid_t pid = spawn(rendererArguments(versionMajor, {"--no-announce"}));
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(3000);
+        while (pid > 0 && std::chrono::steady_clock::now() < deadline) {
+            for (int port = firstPort_; port <= lastPort_; ++port) {
+                if (pingedProcess(port) == pid) return pid;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        ADD_FAILURE() << "hidden renderer " << pid << " did not come up";
+        return -1;
     }
 
     // Starts a program and remembers it for teardown; -1 on failure.
@@ -273,10 +284,8 @@ public:
             ports.insert(a.livelink_port);
         }
         for (int port = firstPort_; port > 0 && port <= lastPort_; ++port) {
-            std::string pong;
-            long long pid = 0;
-            if (livelink::requestReply(port, livelink::kPingRequest, pong, 256, 200) &&
-                std::sscanf(pong.c_str(), "PONG %*d %lld", &pid) == 1 && parentOf(pid) == getpid()) {
+            const long long pid = pingedProcess(port);
+            if (pid > 0 && parentOf(pid) == getpid()) {
                 pids.insert(static_cast<pid_t>(pid));
                 ports.insert(port);
             }
@@ -292,6 +301,26 @@ public:
     }
 
 private:
+    std::vector<std::string> rendererArguments(int versionMajor, const std::vector<std::string>& extra) const {
+        std::vector<std::string> args = {rendererPath(), "--version", std::to_string(versionMajor), "--ports",
+                                         std::to_string(firstPort_) + "-" + std::to_string(lastPort_),
+                                         "--announce-dir", announceFolder(), "--scene-dir", sceneFolder(),
+                                         "--idle-ms", std::to_string(options_.renderer_idle_ms)};
+        args.insert(args.end(), extra.begin(), extra.end());
+        return args;
+    }
+
+    // The process id of the renderer answering a ping on the port, or -1.
+    static long long pingedProcess(int port) {
+        std::string pong;
+        long long pid = 0;
+        if (livelink::requestReply(port, livelink::kPingRequest, pong, 256, 200) &&
+            std::sscanf(pong.c_str(), "PONG %*d %lld", &pid) == 1) {
+            return pid;
+        }
+        return -1;
+    }
+
     static pid_t parentOf(long long pid) {
         std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
         std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());

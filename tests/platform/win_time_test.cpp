@@ -67,6 +67,28 @@ TEST_F(TimeTest, TickCountAnswersZeroWhenMadeToFail) {
     EXPECT_EQ(GetTickCount(), 1000u);
 }
 
+// How many calls a failure covers: a count, every call (-1), or none (0).
+TEST_F(TimeTest, FailuresCoverAsManyCallsAsAsked) {
+    standin::setTickCount(1000);
+    const struct {
+        int times;
+        std::vector<DWORD> ticks;  // five calls
+    } cases[] = {
+        {1, {0, 1000, 1000, 1000, 1000}},
+        {3, {0, 0, 0, 1000, 1000}},
+        {-1, {0, 0, 0, 0, 0}},
+        {0, {1000, 1000, 1000, 1000, 1000}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.times);
+        standin::clearFailures();
+        standin::failCall("GetTickCount", c.times);
+        std::vector<DWORD> ticks;
+        for (int call = 0; call < 5; ++call) ticks.push_back(GetTickCount());
+        EXPECT_EQ(ticks, c.ticks);
+    }
+}
+
 // ---- GetTimeFormatA ------------------------------------------------------
 
 struct PictureCase {
