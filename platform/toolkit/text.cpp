@@ -1,6 +1,4 @@
 #include <algorithm>
-#include <cstring>
-#include <cwchar>
 #include <string>
 
 #include "platform/toolkit/pro_text.h"
@@ -10,42 +8,42 @@
 using standin::toolkit::describe;
 using standin::toolkit::session;
 
-char* tkWideToChar(const wchar_t* wide, char* narrow) {
+namespace {
+
+// The TOOLKIT's own conversions: the whole text, one character per byte in
+// Windows-1252, so the output is exactly as long as the input and a buffer
+// made for the input's size fits. Null in, null out.
+template <typename From, typename To, typename Convert>
+To* convertWhole(const char* function, const From* in, To* out, Convert convert) {
     auto& s = session();
-    const std::string args = describe(wide);
-    if (s.takeFailure("tkWideToChar")) {
-        s.record("tkWideToChar", args, PRO_TK_GENERAL_ERROR);
+    const std::string args = describe(in);
+    if (s.takeFailure(function)) {
+        s.record(function, args, PRO_TK_GENERAL_ERROR);
         return nullptr;
     }
-    if (wide == nullptr || narrow == nullptr) {
-        s.record("tkWideToChar", args, PRO_TK_BAD_INPUTS);
+    if (in == nullptr || out == nullptr) {
+        s.record(function, args, PRO_TK_BAD_INPUTS);
         return nullptr;
     }
-    // Windows-1252 has one byte per character, so the output is exactly as
-    // long as the input: the caller's buffer for the wide text's size fits.
-    const int length = static_cast<int>(std::wcslen(wide));
-    if (length > 0) WideCharToMultiByte(CP_ACP, 0, wide, length, narrow, length, nullptr, nullptr);
-    narrow[length] = '\0';
-    s.record("tkWideToChar", args, PRO_TK_NO_ERROR);
-    return narrow;
+    const int length = static_cast<int>(std::char_traits<From>::length(in));
+    if (length > 0) convert(in, length, out);
+    out[length] = To();
+    s.record(function, args, PRO_TK_NO_ERROR);
+    return out;
+}
+
+}  // namespace
+
+char* tkWideToChar(const wchar_t* wide, char* narrow) {
+    return convertWhole("tkWideToChar", wide, narrow, [](const wchar_t* in, int length, char* out) {
+        WideCharToMultiByte(CP_ACP, 0, in, length, out, length, nullptr, nullptr);
+    });
 }
 
 wchar_t* tkCharToWide(const char* narrow, wchar_t* wide) {
-    auto& s = session();
-    const std::string args = describe(narrow);
-    if (s.takeFailure("tkCharToWide")) {
-        s.record("tkCharToWide", args, PRO_TK_GENERAL_ERROR);
-        return nullptr;
-    }
-    if (narrow == nullptr || wide == nullptr) {
-        s.record("tkCharToWide", args, PRO_TK_BAD_INPUTS);
-        return nullptr;
-    }
-    const int length = static_cast<int>(std::strlen(narrow));
-    if (length > 0) MultiByteToWideChar(CP_ACP, 0, narrow, length, wide, length);
-    wide[length] = L'\0';
-    s.record("tkCharToWide", args, PRO_TK_NO_ERROR);
-    return wide;
+    return convertWhole("tkCharToWide", narrow, wide, [](const char* in, int length, wchar_t* out) {
+        MultiByteToWideChar(CP_ACP, 0, in, length, out, length);
+    });
 }
 
 ProError ProMessageToBuffer(ProLine buffer, const wchar_t* file, const char* key) {

@@ -4,20 +4,19 @@
 
 #include <algorithm>
 #include <cstring>
-#include <initializer_list>
 #include <string>
 #include <vector>
 
 #include "platform/toolkit/session.h"
+#include "test_support.h"
 
 namespace {
 
 using standin::toolkit::session;
 
-ComponentPath pathOf(std::initializer_list<int> ids, ProSolid owner = nullptr) {
-    const std::vector<int> table(ids);
-    ComponentPath path;
-    EXPECT_EQ(ProAsmcomppathInit(owner, table.data(), static_cast<int>(table.size()), &path), PRO_TK_NO_ERROR);
+ComponentPath pathOf(const std::vector<int>& ids, ProSolid owner = nullptr) {
+    ComponentPath path{};
+    EXPECT_EQ(ProAsmcomppathInit(owner, ids.data(), static_cast<int>(ids.size()), &path), PRO_TK_NO_ERROR);
     return path;
 }
 
@@ -27,11 +26,7 @@ std::string text(const ComponentPath& path) {
     return out + ")";
 }
 
-class ComponentPathTest : public ::testing::Test {
-protected:
-    ComponentPathTest() { session().reset(); }
-    ~ComponentPathTest() override { session().reset(); }
-};
+using ComponentPathTest = testing_support::SessionTest;
 
 struct OrderCase {
     std::vector<int> first;
@@ -39,12 +34,6 @@ struct OrderCase {
     bool firstBefore;
     bool secondBefore;
 };
-
-ComponentPath pathOf(const std::vector<int>& ids) {
-    ComponentPath path;
-    EXPECT_EQ(ProAsmcomppathInit(nullptr, ids.data(), static_cast<int>(ids.size()), &path), PRO_TK_NO_ERROR);
-    return path;
-}
 
 TEST_F(ComponentPathTest, OrdersByCountThenIdsFromTheTop) {
     const std::vector<int> deep25(25, 7);

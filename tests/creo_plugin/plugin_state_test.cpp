@@ -134,8 +134,6 @@ TEST_F(PluginStateTest, SettersStoreTheirField) {
 
 TEST_F(PluginStateTest, SelectionModeShowsOnBothIcons) {
     PluginState* state = getPluginState();
-    state->manualSelectionCommandId = session().addCommand("VL9_Manual_Selection");
-    state->automaticSelectionCommandId = session().addCommand("VL9_Automatic_Selection");
     struct Case {
         int mode;
         bool manual;

@@ -24,19 +24,8 @@ std::string settingsXml(const std::string& children, const std::string& root = "
 }
 
 // Values that no reading rule produces by itself, so "kept" is visible.
-PluginSettings baseline() {
-    PluginSettings s;
-    s.tessellationQuality = 0.9;
-    s.upAxis = 4;
-    s.selectionMode = 1;
-    s.promptForMechanism = true;
-    s.exportPath = L"old.vlb";
-    s.fraPath = L"old.fra";
-    s.includeNURBS = true;
-    s.separateMaterials = true;
-    s.useAssemblyMaterials = true;
-    return s;
-}
+// PluginSettings takes its nine fields in the order of their declaration.
+PluginSettings baseline() { return PluginSettings{0.9, 4, 1, true, L"old.vlb", L"old.fra", true, true, true}; }
 
 void expectSettings(const PluginSettings& actual, const PluginSettings& expected, const std::string& label) {
     if (std::isnan(expected.tessellationQuality)) {
@@ -90,16 +79,8 @@ TEST_F(SettingsFileTest, QualityChangeAndRevertReachTheFile) {
 
 TEST_F(SettingsFileTest, WrittenSettingsReadBack) {
     PluginState* state = getPluginState();
-    PluginSettings written;
-    written.tessellationQuality = 0.125;  // exact in six decimals
-    written.upAxis = 0;
-    written.selectionMode = 1;
-    written.promptForMechanism = true;
-    written.exportPath = L"C:\\scenes\\car.vlb";
-    written.fraPath = L"C:\\motion\\run.fra";
-    written.includeNURBS = false;
-    written.separateMaterials = false;
-    written.useAssemblyMaterials = false;
+    // 0.125 is exact in six decimals.
+    const PluginSettings written{0.125, 0, 1, true, L"C:\\scenes\\car.vlb", L"C:\\motion\\run.fra", false, false, false};
     state->settings = written;
     writeSettings(*state);
     releasePluginState();

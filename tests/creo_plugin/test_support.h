@@ -70,18 +70,19 @@ inline void expectMatchesGolden(const std::string& actual, const std::string& go
     EXPECT_EQ(actual, readBytes(golden)) << "differs from " << golden;
 }
 
+// A test that starts and ends with an empty TOOLKIT session.
+class SessionTest : public ::testing::Test {
+protected:
+    SessionTest() { standin::toolkit::session().reset(); }
+    ~SessionTest() override { standin::toolkit::session().reset(); }
+};
+
 // Every plug-in test starts with a fresh TOOLKIT session, no plug-in state
 // and an empty working folder.
-class PluginTest : public ::testing::Test {
+class PluginTest : public SessionTest {
 protected:
-    PluginTest() {
-        standin::toolkit::session().reset();
-        releasePluginState();
-    }
-    ~PluginTest() override {
-        releasePluginState();
-        standin::toolkit::session().reset();
-    }
+    PluginTest() { releasePluginState(); }
+    ~PluginTest() override { releasePluginState(); }
 
     std::string settingsFile() const { return readBytes(folder_.path() / "vellora9_plugin_settings.xml"); }
     void putSettingsFile(const std::string& content) const {

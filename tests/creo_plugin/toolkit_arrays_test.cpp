@@ -4,16 +4,13 @@
 
 #include "platform/toolkit/session.h"
 #include "platform/toolkit/toolkit.h"
+#include "test_support.h"
 
 namespace {
 
 using standin::toolkit::session;
 
-class ToolkitArrays : public ::testing::Test {
-protected:
-    ToolkitArrays() { session().reset(); }
-    ~ToolkitArrays() override { session().reset(); }
-};
+using ToolkitArrays = testing_support::SessionTest;
 
 TEST_F(ToolkitArrays, AllocatedArrayIsZeroedSizedAndFreed) {
     ProArray array = nullptr;

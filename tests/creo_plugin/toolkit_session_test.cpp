@@ -6,16 +6,13 @@
 
 #include "platform/toolkit/session.h"
 #include "platform/toolkit/toolkit.h"
+#include "test_support.h"
 
 namespace {
 
 using standin::toolkit::session;
 
-class ToolkitSession : public ::testing::Test {
-protected:
-    ToolkitSession() { session().reset(); }
-    ~ToolkitSession() override { session().reset(); }
-};
+using ToolkitSession = testing_support::SessionTest;
 
 TEST_F(ToolkitSession, ModelsAreKnownByTheirHandles) {
     ProMdl part = session().addPart(L"BRACKET");

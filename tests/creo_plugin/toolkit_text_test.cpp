@@ -16,11 +16,7 @@ using standin::toolkit::session;
 
 const wchar_t* const kFile = L"vellora_plugin_msg.txt";
 
-class ToolkitText : public ::testing::Test {
-protected:
-    ToolkitText() { session().reset(); }
-    ~ToolkitText() override { session().reset(); }
-};
+using ToolkitText = testing_support::SessionTest;
 
 TEST_F(ToolkitText, WideToCharIsWindows1252WithOneBytePerCharacter) {
     struct Case {
