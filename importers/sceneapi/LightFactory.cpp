@@ -79,7 +79,15 @@ LightFileFactory::LightFileFactory(std::string name) {
         std::perror("opening file");
         throw std::runtime_error("could not open file: \"" + name + "\"");
     }
-    writer_.reset(new noxScene_api_file(stream_, true));
+    try {
+        writer_.reset(new noxScene_api_file(stream_, true));
+    } catch (...) {
+        // A factory that fails to construct is never destroyed: its stream
+        // must not stay open behind it.
+        std::fclose(stream_);
+        stream_ = nullptr;
+        throw;
+    }
 }
 
 LightFileFactory::~LightFileFactory() {

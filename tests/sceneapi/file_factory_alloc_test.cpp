@@ -1,0 +1,60 @@
+// The file factory when memory runs out while it builds its writer: the
+// exception reaches the caller and the opened file does not stay open.
+// Array allocations of this program can be made to fail on request.
+
+#include "LightFactory.h"
+#include "scene_test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+
+#include <atomic>
+#include <clocale>
+#include <cstdlib>
+#include <new>
+#include <string>
+
+namespace {
+
+std::atomic<bool> failNextArrayNew{false};
+
+void* allocateArray(std::size_t size) {
+    if (failNextArrayNew.exchange(false)) return nullptr;
+    return std::malloc(size != 0 ? size : 1);
+}
+
+}  // namespace
+
+void* operator new[](std::size_t size) {
+    if (void* memory = allocateArray(size)) return memory;
+    throw std::bad_alloc();
+}
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept { return allocateArray(size); }
+void operator delete[](void* memory) noexcept { std::free(memory); }
+void operator delete[](void* memory, std::size_t) noexcept { std::free(memory); }
+void operator delete[](void* memory, const std::nothrow_t&) noexcept { std::free(memory); }
+
+namespace {
+
+int openDescriptorCount() {
+    int count = 0;
+    if (DIR* dir = opendir("/proc/self/fd")) {
+        while (readdir(dir) != nullptr) ++count;
+        closedir(dir);
+    }
+    return count;
+}
+
+TEST(FileFactoryAllocation, WriterThatCannotBeBuiltClosesTheFile) {
+    scene_test::TempDir dir;
+    const std::string locale = std::setlocale(LC_NUMERIC, nullptr);
+    const int before = openDescriptorCount();
+    failNextArrayNew = true;  // the writer's first stack
+    EXPECT_THROW(nox::LightFileFactory factory(dir.file("scene.vlb")), std::bad_alloc);
+    EXPECT_FALSE(failNextArrayNew);
+    EXPECT_EQ(openDescriptorCount(), before);
+    EXPECT_EQ(std::string(std::setlocale(LC_NUMERIC, nullptr)), locale);
+}
+
+}  // namespace
