@@ -11,26 +11,28 @@
 namespace livelink {
 namespace {
 
-Endpoint ipv4(const in_addr& address, int port) {
+template <typename SocketAddress>
+Endpoint endpointOf(const SocketAddress& address) {
     Endpoint endpoint;
+    std::memcpy(&endpoint.address, &address, sizeof address);
+    endpoint.length = sizeof address;
+    return endpoint;
+}
+
+Endpoint ipv4(const in_addr& address, int port) {
     sockaddr_in in{};
     in.sin_family = AF_INET;
     in.sin_port = htons(static_cast<uint16_t>(port));
     in.sin_addr = address;
-    std::memcpy(&endpoint.address, &in, sizeof in);
-    endpoint.length = sizeof in;
-    return endpoint;
+    return endpointOf(in);
 }
 
 Endpoint ipv6(const in6_addr& address, int port) {
-    Endpoint endpoint;
     sockaddr_in6 in{};
     in.sin6_family = AF_INET6;
     in.sin6_port = htons(static_cast<uint16_t>(port));
     in.sin6_addr = address;
-    std::memcpy(&endpoint.address, &in, sizeof in);
-    endpoint.length = sizeof in;
-    return endpoint;
+    return endpointOf(in);
 }
 
 bool isLoopback4(const in_addr& address) { return (ntohl(address.s_addr) >> 24) == 127; }

@@ -34,6 +34,13 @@ std::string streamMode(const wchar_t* mode) {
     return narrow;
 }
 
+// A positioning call told to fail, or given no stream: EINVAL.
+bool refusedOnStream(const char* function, FILE* stream) {
+    if (!standin::consumeFailure(function) && stream != nullptr) return false;
+    errno = EINVAL;
+    return true;
+}
+
 }  // namespace
 
 int _wstat64i32(const wchar_t* path, struct _stat64i32* status) {
@@ -53,29 +60,18 @@ int _wstat64i32(const wchar_t* path, struct _stat64i32* status) {
     struct stat nativeStatus {};
     if (::stat(native.c_str(), &nativeStatus) != 0) return -1;
 
-    struct _stat64i32 result {};
-    result.st_dev = static_cast<unsigned int>(nativeStatus.st_dev);
-    result.st_ino = static_cast<unsigned short>(nativeStatus.st_ino);
-    result.st_mode = windowsMode(nativeStatus.st_mode);
-    result.st_nlink = static_cast<short>(nativeStatus.st_nlink);
-    result.st_rdev = static_cast<unsigned int>(nativeStatus.st_rdev);
-    result.st_size = static_cast<int32_t>(nativeStatus.st_size);
-    const __time64_t accessed = nativeStatus.st_atim.tv_sec;
-    const __time64_t modified = nativeStatus.st_mtim.tv_sec;
-    const __time64_t changed = nativeStatus.st_ctim.tv_sec;
-#pragma push_macro("st_atime")
-#pragma push_macro("st_mtime")
-#pragma push_macro("st_ctime")
-#undef st_atime
-#undef st_mtime
-#undef st_ctime
-    result.st_atime = accessed;
-    result.st_mtime = modified;
-    result.st_ctime = changed;
-#pragma pop_macro("st_ctime")
-#pragma pop_macro("st_mtime")
-#pragma pop_macro("st_atime")
-    *status = result;
+    // In member order: this C library makes the time members' names macros.
+    *status = _stat64i32{static_cast<unsigned int>(nativeStatus.st_dev),
+                         static_cast<unsigned short>(nativeStatus.st_ino),
+                         windowsMode(nativeStatus.st_mode),
+                         static_cast<short>(nativeStatus.st_nlink),
+                         0,
+                         0,
+                         static_cast<unsigned int>(nativeStatus.st_rdev),
+                         static_cast<int32_t>(nativeStatus.st_size),
+                         nativeStatus.st_atim.tv_sec,
+                         nativeStatus.st_mtim.tv_sec,
+                         nativeStatus.st_ctim.tv_sec};
     return 0;
 }
 
@@ -99,25 +95,11 @@ FILE* _wfsopen(const wchar_t* path, const wchar_t* mode, int /*shareFlag*/) {
 }
 
 int _fseeki64(FILE* stream, int64_t offset, int origin) {
-    if (standin::consumeFailure("_fseeki64")) {
-        errno = EINVAL;
-        return -1;
-    }
-    if (stream == nullptr) {
-        errno = EINVAL;
-        return -1;
-    }
+    if (refusedOnStream("_fseeki64", stream)) return -1;
     return fseeko(stream, static_cast<off_t>(offset), origin);
 }
 
 int64_t _ftelli64(FILE* stream) {
-    if (standin::consumeFailure("_ftelli64")) {
-        errno = EINVAL;
-        return -1;
-    }
-    if (stream == nullptr) {
-        errno = EINVAL;
-        return -1;
-    }
+    if (refusedOnStream("_ftelli64", stream)) return -1;
     return static_cast<int64_t>(ftello(stream));
 }

@@ -119,10 +119,16 @@ bool resolve(const Store& state, HKEY key, OpenKey& where) {
     return true;
 }
 
-std::vector<std::wstring> pathOf(const std::wstring& keyPath) {
+// Runs `change` on the hive's tree and the names of the key path, under the
+// lock; nothing happens for an unknown hive or a malformed path.
+template <typename Change>
+void changeHive(HKEY hive, const std::wstring& keyPath, Change change) {
+    const int index = hiveIndex(hive);
     std::vector<std::wstring> parts;
-    if (!standin::regtext::splitKeyPath(keyPath, parts)) parts.clear();
-    return parts;
+    if (index < 0 || !standin::regtext::splitKeyPath(keyPath, parts)) return;
+    Store& state = store();
+    std::lock_guard<std::mutex> lock(state.mutex);
+    change(state.hives[index], parts);
 }
 
 std::vector<BYTE> textBytes(const std::wstring& text, bool terminated) {
@@ -134,13 +140,9 @@ std::vector<BYTE> textBytes(const std::wstring& text, bool terminated) {
 
 void setValue(HKEY hive, const std::wstring& keyPath, const std::wstring& name, DWORD type,
               std::vector<BYTE> data) {
-    const int index = hiveIndex(hive);
-    std::vector<std::wstring> parts;
-    if (index < 0 || !standin::regtext::splitKeyPath(keyPath, parts)) return;
-    Store& state = store();
-    std::lock_guard<std::mutex> lock(state.mutex);
-    KeyNode& key = standin::regtext::createKey(state.hives[index], parts);
-    standin::regtext::setValue(key, name, type, std::move(data));
+    changeHive(hive, keyPath, [&](KeyNode& root, const std::vector<std::wstring>& path) {
+        standin::regtext::setValue(standin::regtext::createKey(root, path), name, type, std::move(data));
+    });
 }
 
 }  // namespace
@@ -230,30 +232,17 @@ void Registry::setRaw(HKEY hive, const std::wstring& keyPath, const std::wstring
 }
 
 void Registry::createKey(HKEY hive, const std::wstring& keyPath) {
-    const int index = hiveIndex(hive);
-    std::vector<std::wstring> parts;
-    if (index < 0 || !regtext::splitKeyPath(keyPath, parts)) return;
-    Store& state = store();
-    std::lock_guard<std::mutex> lock(state.mutex);
-    regtext::createKey(state.hives[index], parts);
+    changeHive(hive, keyPath, [](KeyNode& root, const std::vector<std::wstring>& path) { regtext::createKey(root, path); });
 }
 
 void Registry::removeValue(HKEY hive, const std::wstring& keyPath, const std::wstring& name) {
-    const int index = hiveIndex(hive);
-    if (index < 0) return;
-    Store& state = store();
-    std::lock_guard<std::mutex> lock(state.mutex);
-    KeyNode* key = regtext::findKey(state.hives[index], pathOf(keyPath));
-    if (key != nullptr) regtext::removeValue(*key, name);
+    changeHive(hive, keyPath, [&](KeyNode& root, const std::vector<std::wstring>& path) {
+        if (KeyNode* key = regtext::findKey(root, path)) regtext::removeValue(*key, name);
+    });
 }
 
 void Registry::removeKey(HKEY hive, const std::wstring& keyPath) {
-    const int index = hiveIndex(hive);
-    std::vector<std::wstring> parts;
-    if (index < 0 || !regtext::splitKeyPath(keyPath, parts)) return;
-    Store& state = store();
-    std::lock_guard<std::mutex> lock(state.mutex);
-    regtext::removeKey(state.hives[index], parts);
+    changeHive(hive, keyPath, [](KeyNode& root, const std::vector<std::wstring>& path) { regtext::removeKey(root, path); });
 }
 
 void Registry::clear() {

@@ -458,20 +458,24 @@ bool splitKeyPath(const std::wstring& keyPath, std::vector<std::wstring>& names)
     }
 }
 
+namespace {
+
+KeyNode* findSubkey(const KeyNode& key, const std::wstring& name) {
+    for (const auto& child : key.subkeys) {
+        if (sameName(child->name, name)) return child.get();
+    }
+    return nullptr;
+}
+
+}  // namespace
+
 KeyNode* findKey(KeyNode& root, const std::vector<std::wstring>& path, std::vector<std::wstring>* storedNames) {
     if (storedNames != nullptr) storedNames->clear();
     KeyNode* node = &root;
     for (const std::wstring& name : path) {
-        KeyNode* next = nullptr;
-        for (const auto& child : node->subkeys) {
-            if (sameName(child->name, name)) {
-                next = child.get();
-                break;
-            }
-        }
-        if (next == nullptr) return nullptr;
-        if (storedNames != nullptr) storedNames->push_back(next->name);
-        node = next;
+        node = findSubkey(*node, name);
+        if (node == nullptr) return nullptr;
+        if (storedNames != nullptr) storedNames->push_back(node->name);
     }
     return node;
 }
@@ -479,13 +483,7 @@ KeyNode* findKey(KeyNode& root, const std::vector<std::wstring>& path, std::vect
 KeyNode& createKey(KeyNode& root, const std::vector<std::wstring>& path) {
     KeyNode* node = &root;
     for (const std::wstring& name : path) {
-        KeyNode* next = nullptr;
-        for (const auto& child : node->subkeys) {
-            if (sameName(child->name, name)) {
-                next = child.get();
-                break;
-            }
-        }
+        KeyNode* next = findSubkey(*node, name);
         if (next == nullptr) {
             node->subkeys.push_back(std::make_unique<KeyNode>());
             next = node->subkeys.back().get();

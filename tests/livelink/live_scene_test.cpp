@@ -94,53 +94,59 @@ private:
     void (*previous_)(int);
 };
 
-TEST(LiveScene, StreamsEveryCallAsSceneText) {
-    TempInstallation install;
-    const pid_t pid = install.startRenderer(9);
-    ASSERT_GT(pid, 0);
-    noxScene_api* scene = nox_get_scene_api(7, 20);
-    ASSERT_NE(scene, nullptr);
-    EXPECT_EQ(linkState(scene), kUnconnected);
-    scene->set_id(1);  // before the link: not the renderer's
-    ASSERT_TRUE(scene->connect("localhost", install.firstPort(), 4));
-    EXPECT_EQ(linkState(scene), kConnected);
-    describeScene(*scene, "Bracket");
-    EXPECT_TRUE(scene->disconnect());
-    EXPECT_EQ(linkState(scene), kUnconnected);
+// A test with its own installation, a renderer of version 9 started in it
+// and the live scene of the loaded library.
+class LiveSceneTest : public ::testing::Test {
+protected:
+    void startRenderer() {
+        renderer_ = install_.startRenderer(9);
+        ASSERT_GT(renderer_, 0);
+        scene_ = nox_get_scene_api(7, 20);
+        ASSERT_NE(scene_, nullptr);
+    }
+
+    TempInstallation install_;
+    pid_t renderer_ = -1;
+    noxScene_api* scene_ = nullptr;
+};
+
+TEST_F(LiveSceneTest, StreamsEveryCallAsSceneText) {
+    ASSERT_NO_FATAL_FAILURE(startRenderer());
+    EXPECT_EQ(linkState(scene_), kUnconnected);
+    scene_->set_id(1);  // before the link: not the renderer's
+    ASSERT_TRUE(scene_->connect("localhost", install_.firstPort(), 4));
+    EXPECT_EQ(linkState(scene_), kConnected);
+    describeScene(*scene_, "Bracket");
+    EXPECT_TRUE(scene_->disconnect());
+    EXPECT_EQ(linkState(scene_), kUnconnected);
 
     const std::string expected = sceneText("Bracket");
-    EXPECT_EQ(install.storedScene(pid), expected);
-    EXPECT_EQ(bytesSent(scene), static_cast<long long>(expected.size()));
+    EXPECT_EQ(install_.storedScene(renderer_), expected);
+    EXPECT_EQ(bytesSent(scene_), static_cast<long long>(expected.size()));
 }
 
-TEST(LiveScene, RendererShowsTheSentModelAsActiveModelSet) {
-    TempInstallation install;
-    const pid_t pid = install.startRenderer(9);
-    ASSERT_GT(pid, 0);
-    noxScene_api* scene = nox_get_scene_api(7, 20);
-    ASSERT_TRUE(scene->connect("127.0.0.1", install.firstPort(), 1));
-    describeScene(*scene, "Bracket");
-    ASSERT_TRUE(scene->disconnect());
+TEST_F(LiveSceneTest, RendererShowsTheSentModelAsActiveModelSet) {
+    ASSERT_NO_FATAL_FAILURE(startRenderer());
+    ASSERT_TRUE(scene_->connect("127.0.0.1", install_.firstPort(), 1));
+    describeScene(*scene_, "Bracket");
+    ASSERT_TRUE(scene_->disconnect());
     noxQuery_api* query = nox_get_query_api(7, 20);
-    ASSERT_TRUE(query->select_instance(pid));
+    ASSERT_TRUE(query->select_instance(renderer_));
     const std::string xml = query->instance_scene_xml();
     query->release_instance();
     EXPECT_NE(xml.find("<modelset name=\"Bracket\" modelset=\"active\">"), std::string::npos) << xml;
     EXPECT_EQ(xml.find("Body 1"), std::string::npos) << xml;
 }
 
-TEST(LiveScene, ConnectingAgainEndsTheFirstScene) {
-    TempInstallation install;
-    const pid_t pid = install.startRenderer(9);
-    ASSERT_GT(pid, 0);
-    noxScene_api* scene = nox_get_scene_api(7, 20);
-    ASSERT_TRUE(scene->connect("localhost", install.firstPort(), 4));
-    describeScene(*scene, "First");
-    ASSERT_TRUE(scene->connect("localhost", install.firstPort(), 4));
-    describeScene(*scene, "Second");
-    ASSERT_TRUE(scene->disconnect());
-    EXPECT_EQ(install.storedScene(pid, 1), sceneText("First"));
-    EXPECT_EQ(install.storedScene(pid, 2), sceneText("Second"));
+TEST_F(LiveSceneTest, ConnectingAgainEndsTheFirstScene) {
+    ASSERT_NO_FATAL_FAILURE(startRenderer());
+    ASSERT_TRUE(scene_->connect("localhost", install_.firstPort(), 4));
+    describeScene(*scene_, "First");
+    ASSERT_TRUE(scene_->connect("localhost", install_.firstPort(), 4));
+    describeScene(*scene_, "Second");
+    ASSERT_TRUE(scene_->disconnect());
+    EXPECT_EQ(install_.storedScene(renderer_, 1), sceneText("First"));
+    EXPECT_EQ(install_.storedScene(renderer_, 2), sceneText("Second"));
 }
 
 TEST(LiveScene, DisconnectWithoutLinkIsFalse) {
@@ -157,11 +163,10 @@ struct HostCase {
     int portOffset;  // from the renderer's port
 };
 
-TEST(LiveScene, ReachesOnlyARendererOnTheLoopbackInterface) {
-    TempInstallation install;
-    ASSERT_GT(install.startRenderer(9), 0);
-    noxScene_api* scene = nox_get_scene_api(7, 20);
-    const int port = install.firstPort();
+TEST_F(LiveSceneTest, ReachesOnlyARendererOnTheLoopbackInterface) {
+    ASSERT_NO_FATAL_FAILURE(startRenderer());
+    noxScene_api* scene = scene_;
+    const int port = install_.firstPort();
     const std::vector<HostCase> refused = {
         {"192.0.2.1", 0},  {"10.0.0.1", 0},       {"0.0.0.0", 0},    {"example.com", 0},
         {"localhost.example", 0}, {"", 0},        {"::ffff:10.0.0.1", 0},
@@ -205,15 +210,13 @@ TEST(LiveScene, ListenerThatIsNoRendererIsRefused) {
     close(listener);
 }
 
-TEST(LiveScene, RendererKilledMidSceneBreaksTheLinkWithoutSignal) {
+TEST_F(LiveSceneTest, RendererKilledMidSceneBreaksTheLinkWithoutSignal) {
     DefaultSigpipe sigpipeEndsTheProcess;
-    TempInstallation install;
-    const pid_t pid = install.startRenderer(9);
-    ASSERT_GT(pid, 0);
-    noxScene_api* scene = nox_get_scene_api(7, 20);
-    ASSERT_TRUE(scene->connect("localhost", install.firstPort(), 4));
+    ASSERT_NO_FATAL_FAILURE(startRenderer());
+    noxScene_api* scene = scene_;
+    ASSERT_TRUE(scene->connect("localhost", install_.firstPort(), 4));
     describeScene(*scene, "Before");
-    TempInstallation::killRenderer(pid);
+    TempInstallation::killRenderer(renderer_);
 
     const auto start = std::chrono::steady_clock::now();
     std::vector<float> points(3 * 100000, 1.5f);
@@ -229,21 +232,18 @@ TEST(LiveScene, RendererKilledMidSceneBreaksTheLinkWithoutSignal) {
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
 
     // The next link works as usual.
-    const pid_t next = install.startRenderer(9);
-    ASSERT_GT(next, 0);
-    ASSERT_TRUE(scene->connect("localhost", install.firstPort(), 4));
+    ASSERT_NO_FATAL_FAILURE(startRenderer());
+    ASSERT_TRUE(scene->connect("localhost", install_.firstPort(), 4));
     EXPECT_EQ(linkState(scene), kConnected);
     EXPECT_TRUE(scene->disconnect());
 }
 
-TEST(LiveScene, StalledRendererBreaksTheLinkAfterTheTimeout) {
-    TempInstallation install;
+TEST_F(LiveSceneTest, StalledRendererBreaksTheLinkAfterTheTimeout) {
     ScopedEnv timeout("VELLORA_LIVELINK_TIMEOUT_MS", "200");
-    const pid_t pid = install.startRenderer(9);
-    ASSERT_GT(pid, 0);
-    noxScene_api* scene = nox_get_scene_api(7, 20);
-    ASSERT_TRUE(scene->connect("localhost", install.firstPort(), 4));
-    kill(pid, SIGSTOP);
+    ASSERT_NO_FATAL_FAILURE(startRenderer());
+    noxScene_api* scene = scene_;
+    ASSERT_TRUE(scene->connect("localhost", install_.firstPort(), 4));
+    kill(renderer_, SIGSTOP);
     const auto start = std::chrono::steady_clock::now();
     std::vector<float> points(3 * 100000, 2.5f);
     const noxScene_array mesh{points.data(), 100000};
@@ -253,7 +253,7 @@ TEST(LiveScene, StalledRendererBreaksTheLinkAfterTheTimeout) {
     EXPECT_EQ(linkState(scene), kBroken);
     EXPECT_FALSE(scene->disconnect());
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
-    kill(pid, SIGCONT);
+    kill(renderer_, SIGCONT);
 }
 
 TEST(LiveScene, ControlsAnswerOnlyForTheLibrarysOwnScenes) {

@@ -6,6 +6,7 @@
 #include <tinyxml.h>
 
 #include <fstream>
+#include <vector>
 #include <string>
 
 #include "platform/livelink/live_query.h"
@@ -24,6 +25,22 @@ std::string instanceXml(const livelink::Announcement& a) {
 }
 
 void writeFile(const std::string& path, const std::string& text) { std::ofstream(path) << text; }
+
+// A test with its own installation, a renderer of version 9 started in it
+// and the query interface of the loaded library.
+class QueryTest : public ::testing::Test {
+protected:
+    void startRenderer(const std::vector<std::string>& extra = {}) {
+        renderer_ = install_.startRenderer(9, extra);
+        ASSERT_GT(renderer_, 0);
+        query_ = queryApi();
+        ASSERT_NE(query_, nullptr);
+    }
+
+    TempInstallation install_;
+    pid_t renderer_ = -1;
+    noxQuery_api* query_ = nullptr;
+};
 
 TEST(Query, NoRendererMeansNoReply) {
     TempInstallation install;
@@ -85,59 +102,47 @@ TEST(Query, IgnoresAnnouncementsOfGoneProcessesAndBrokenFiles) {
     EXPECT_EQ(std::string(reply), "<instances>\n" + instanceXml(renderers[0]) + "</instances>\n");
 }
 
-TEST(Query, SelectedRendererAnswersWithItsScene) {
-    TempInstallation install;
-    const pid_t pid = install.startRenderer(9, {"--modelset", "Bracket"});
-    ASSERT_GT(pid, 0);
-    noxQuery_api* query = queryApi();
-    ASSERT_TRUE(query->select_instance(pid));
-    const char* xml = query->instance_scene_xml();
+TEST_F(QueryTest, SelectedRendererAnswersWithItsScene) {
+    ASSERT_NO_FATAL_FAILURE(startRenderer({"--modelset", "Bracket"}));
+    ASSERT_TRUE(query_->select_instance(renderer_));
+    const char* xml = query_->instance_scene_xml();
     ASSERT_NE(xml, nullptr);
     EXPECT_EQ(std::string(xml),
               "<vellora_scene>\n <scene>\n  <modelsets>\n   <modelset name=\"Bracket\" modelset=\"active\">\n"
               "    <group name=\"Bracket\"/>\n   </modelset>\n  </modelsets>\n </scene>\n</vellora_scene>\n");
-    query->release_instance();
-    EXPECT_EQ(query->instance_scene_xml(), nullptr);
+    query_->release_instance();
+    EXPECT_EQ(query_->instance_scene_xml(), nullptr);
 }
 
-TEST(Query, UnknownProcessIsNotSelected) {
-    TempInstallation install;
-    const pid_t pid = install.startRenderer(9);
-    ASSERT_GT(pid, 0);
-    noxQuery_api* query = queryApi();
-    EXPECT_FALSE(query->select_instance(pid + 100000));
-    EXPECT_FALSE(query->select_instance(0));
-    EXPECT_FALSE(query->select_instance(-1));
-    EXPECT_EQ(query->instance_scene_xml(), nullptr);
+TEST_F(QueryTest, UnknownProcessIsNotSelected) {
+    ASSERT_NO_FATAL_FAILURE(startRenderer());
+    EXPECT_FALSE(query_->select_instance(renderer_ + 100000));
+    EXPECT_FALSE(query_->select_instance(0));
+    EXPECT_FALSE(query_->select_instance(-1));
+    EXPECT_EQ(query_->instance_scene_xml(), nullptr);
 }
 
-TEST(Query, RendererGoneAfterSelectionGivesNoScene) {
-    TempInstallation install;
-    const pid_t pid = install.startRenderer(9);
-    ASSERT_GT(pid, 0);
-    noxQuery_api* query = queryApi();
-    ASSERT_TRUE(query->select_instance(pid));
-    TempInstallation::killRenderer(pid);
-    EXPECT_EQ(query->instance_scene_xml(), nullptr);
-    query->release_instance();
+TEST_F(QueryTest, RendererGoneAfterSelectionGivesNoScene) {
+    ASSERT_NO_FATAL_FAILURE(startRenderer());
+    ASSERT_TRUE(query_->select_instance(renderer_));
+    TempInstallation::killRenderer(renderer_);
+    EXPECT_EQ(query_->instance_scene_xml(), nullptr);
+    query_->release_instance();
 }
 
-TEST(Query, RepliesStayValidUntilTheNextCallOfTheSameKind) {
-    TempInstallation install;
-    const pid_t pid = install.startRenderer(9);
-    ASSERT_GT(pid, 0);
-    noxQuery_api* query = queryApi();
-    const char* list = query->list_instances();
+TEST_F(QueryTest, RepliesStayValidUntilTheNextCallOfTheSameKind) {
+    ASSERT_NO_FATAL_FAILURE(startRenderer());
+    const char* list = query_->list_instances();
     ASSERT_NE(list, nullptr);
     const std::string listCopy = list;
-    ASSERT_TRUE(query->select_instance(pid));
-    const char* scene = query->instance_scene_xml();
+    ASSERT_TRUE(query_->select_instance(renderer_));
+    const char* scene = query_->instance_scene_xml();
     ASSERT_NE(scene, nullptr);
     const std::string sceneCopy = scene;
-    query->release_instance();
-    query->reserved_2();
-    query->reserved_4();
-    query->reserved_5();
+    query_->release_instance();
+    query_->reserved_2();
+    query_->reserved_4();
+    query_->reserved_5();
     EXPECT_EQ(std::string(list), listCopy);
     EXPECT_EQ(std::string(scene), sceneCopy);
 }

@@ -51,6 +51,7 @@
 #include "platform/windows/win_faults.h"
 #include "platform/windows/win_library.h"
 #include "platform/windows/win_services.h"
+#include "tests/fixtures/scratch.h"
 
 extern char** environ;
 
@@ -117,7 +118,7 @@ class TempInstallation {
 public:
     explicit TempInstallation(InstallationOptions options = {})
         : options_(options),
-          root_(makeTempFolder()),
+          root_(scratch_.path()),
           announceEnv_("VELLORA_LIVELINK_DIR", root_ + "/announce"),
           sceneEnv_("VELLORA_RENDERER_SCENE_DIR", root_ + "/scenes"),
           idleEnv_("VELLORA_RENDERER_IDLE_MS", std::to_string(options.renderer_idle_ms)) {
@@ -148,8 +149,6 @@ public:
         standin::clearFailures();
         standin::registry().clear();
         unsetenv("VELLORA_STANDIN_REGISTRY");
-        const std::string command = "rm -rf '" + root_ + "'";
-        if (std::system(command.c_str()) != 0) std::fprintf(stderr, "could not remove %s\n", root_.c_str());
     }
 
     TempInstallation(const TempInstallation&) = delete;
@@ -331,13 +330,6 @@ private:
         return std::sscanf(text.c_str() + close + 1, " %c %d", &state, &parent) == 2 ? parent : -1;
     }
 
-    static std::string makeTempFolder() {
-        const char* temp = std::getenv("TMPDIR");
-        std::string pattern = std::string(temp != nullptr && *temp != '\0' ? temp : "/tmp") + "/vellora-live-XXXXXX";
-        if (mkdtemp(pattern.data()) == nullptr) ADD_FAILURE() << "no temporary folder";
-        return pattern;
-    }
-
     static bool portFree(int port) {
         const int socket = ::socket(AF_INET, SOCK_STREAM, 0);
         sockaddr_in address{};
@@ -369,6 +361,7 @@ private:
     }
 
     InstallationOptions options_;
+    testing_support::ScratchDir scratch_;  // removed with everything in it, last
     std::string root_;
     ScopedEnv announceEnv_;
     ScopedEnv sceneEnv_;
