@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <climits>
+#include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -73,6 +74,34 @@ std::string trimmed(const char* text) {
     return std::string(begin, end);
 }
 
+// The quality is written and read with a decimal point whatever numeric
+// locale the process runs under; otherwise a file written under a comma
+// locale ("0,200000") reads as 0 under the "C" locale, and the other way round.
+class ClassicNumbers {
+public:
+    ClassicNumbers() {
+        if (const char* current = std::setlocale(LC_NUMERIC, nullptr)) {
+            saved_ = current;
+            restore_ = true;
+        }
+        std::setlocale(LC_NUMERIC, "C");
+    }
+    ~ClassicNumbers() {
+        if (restore_) std::setlocale(LC_NUMERIC, saved_.c_str());
+    }
+    ClassicNumbers(const ClassicNumbers&) = delete;
+    ClassicNumbers& operator=(const ClassicNumbers&) = delete;
+
+private:
+    std::string saved_;
+    bool restore_ = false;
+};
+
+double toDouble(const char* text) {
+    ClassicNumbers classic;
+    return std::atof(text);
+}
+
 // atoi as Windows has it: out-of-range numbers stop at the int limits.
 int toInt(const std::string& text) {
     const long value = std::strtol(text.c_str(), nullptr, 10);
@@ -135,7 +164,7 @@ void readSettings(PluginState& state) {
     if (root == nullptr) return;
 
     PluginSettings& settings = state.settings;
-    if (const char* text = elementText(*root, "tessellationQuality")) settings.tessellationQuality = std::atof(text);
+    if (const char* text = elementText(*root, "tessellationQuality")) settings.tessellationQuality = toDouble(text);
     if (const char* text = elementText(*root, "upAxis")) settings.upAxis = toInt(text);
     if (const char* text = elementText(*root, "selectionMode")) {
         const std::string mode = trimmed(text);
@@ -156,7 +185,10 @@ void writeSettings(const PluginState& state) {
     const std::string rootName = rootElementName();
     auto* root = new TiXmlElement(rootName.c_str());
     char text[kValueBytes];
-    std::snprintf(text, sizeof text, "%f", settings.tessellationQuality);
+    {
+        ClassicNumbers classic;
+        std::snprintf(text, sizeof text, "%f", settings.tessellationQuality);
+    }
     appendSetting(*root, "tessellationQuality", text);
     std::snprintf(text, sizeof text, "%d", settings.upAxis);
     appendSetting(*root, "upAxis", text);

@@ -83,6 +83,18 @@ TEST_F(PluginStateTest, CreationReadsTheSettingsFileAndRemembersItsQuality) {
     EXPECT_EQ(state->settings.upAxis, 1) << "what the file lacks keeps its default";
 }
 
+TEST_F(PluginStateTest, ReadingAgainLeavesTheUndoLevelAlone) {
+    PluginState* state = getPluginState();
+    state->setTessellationQuality(0.5f);
+    putSettingsFile("<?xml version=\"1.0\" ?>\n<vellora9_plugin_settings>\n"
+                    "<tessellationQuality>0.7</tessellationQuality>\n</vellora9_plugin_settings>\n");
+    readSettings(*state);
+    EXPECT_EQ(state->settings.tessellationQuality, 0.7);
+    EXPECT_EQ(state->previousTessellationQuality, 0.2);
+    state->revertTessellationQuality();
+    EXPECT_EQ(state->settings.tessellationQuality, 0.2);
+}
+
 TEST_F(PluginStateTest, QualityUndoesOneLevel) {
     PluginState* state = getPluginState();
     struct Step {

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <clocale>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -49,6 +51,13 @@ TEST_F(SettingsFileTest, NameCarriesTheRendererVersion) {
 
 TEST_F(SettingsFileTest, DefaultsAreWrittenByteForByte) {
     writeSettings(*getPluginState());
+    expectMatchesGolden(settingsFile(), "settings_defaults.xml");
+}
+
+TEST_F(SettingsFileTest, WritingReplacesTheWholeFile) {
+    PluginState* state = getPluginState();
+    putSettingsFile(settingsXml("<upAxis>4</upAxis><colour>" + std::string(5000, 'c') + "</colour>"));
+    writeSettings(*state);
     expectMatchesGolden(settingsFile(), "settings_defaults.xml");
 }
 
@@ -225,6 +234,8 @@ TEST_F(SettingsFileTest, AnsiPathsRoundTrip) {
         {L"C:\\\u00C4\u00D6\u00DC\u00E4\u00F6\u00FC\u00DF\u0152\u0178", "C:\\\xC4\xD6\xDC\xE4\xF6\xFC\xDF\x8C\x9F"},
         {L"D:\\a & b <c> \"d\"\\x.vlb", "D:\\a &amp; b &lt;c&gt; &quot;d&quot;\\x.vlb"},
         {L" C:\\My  Scenes\\lead.vlb ", " C:\\My  Scenes\\lead.vlb "},
+        {L"C:\\a&#x41;b\\c&#xy;", "C:\\a&amp;#x41;b\\c&amp;#xy;"},  // not taken for character references
+        {L"C:\\tab\there", "C:\\tab&#x09;here"},
         {L"C:\\" + std::wstring(1020, L'\u00E9'), "C:\\" + std::string(1020, '\xE9')},  // 1023 bytes: fits
     };
     for (const Case& c : cases) {
@@ -310,6 +321,43 @@ TEST_F(SettingsFileTest, VanishedWorkingFolderLosesNothingInMemory) {
     readSettings(*state);
     EXPECT_EQ(state->settings.upAxis, 3);
     EXPECT_FALSE(std::filesystem::exists(folder_.path()));
+}
+
+// The numeric locale of the process set to German, which writes a decimal
+// comma, for one test; "C" again after it.
+class SettingsFileUnderCommaLocale : public PluginTest {
+protected:
+    void SetUp() override {
+        for (const char* name : {"de_DE.UTF-8", "de_DE.utf8"}) {
+            if (std::setlocale(LC_NUMERIC, name) != nullptr) return;
+        }
+        GTEST_SKIP() << "de_DE.UTF-8 is not installed (scripts/install-deps.sh generates it)";
+    }
+    void TearDown() override { std::setlocale(LC_NUMERIC, "C"); }
+
+    static std::string numericLocale() {
+        const char* name = std::setlocale(LC_NUMERIC, nullptr);
+        return name != nullptr ? name : "";
+    }
+};
+
+TEST_F(SettingsFileUnderCommaLocale, QualityKeepsItsDecimalPoint) {
+    const std::string german = numericLocale();
+    char probe[8];
+    std::snprintf(probe, sizeof probe, "%.1f", 0.5);
+    ASSERT_STREQ(probe, "0,5") << "the locale writes a decimal comma";
+
+    PluginState* state = getPluginState();
+    writeSettings(*state);
+    expectMatchesGolden(settingsFile(), "settings_defaults.xml");
+    state->setTessellationQuality(0.3f);
+    writeSettings(*state);
+    EXPECT_NE(settingsFile().find("<tessellationQuality>0.300000</tessellationQuality>"), std::string::npos);
+
+    putSettingsFile(settingsXml("<tessellationQuality>0.35</tessellationQuality>"));
+    readSettings(*state);
+    EXPECT_EQ(state->settings.tessellationQuality, 0.35);
+    EXPECT_EQ(numericLocale(), german) << "the process keeps its locale";
 }
 
 }  // namespace
