@@ -176,6 +176,25 @@ void noxScene_api_file::close_brace() {
     print_indented("}\n");
 }
 
+// The name follows its keyword on the same line, then the brace opens.
+void noxScene_api_file::open_block(const char* name) {
+    write_name_at_depth_0(name);
+    print_plain(" {\n");
+    ++depth;
+}
+
+// Blocks that take parameters in their own form keep the enclosing form
+// for their end.
+void noxScene_api_file::nest_syntax(noxScene_block_syntax inner) {
+    saved_syntaxes.push(syntax);
+    syntax = inner;
+}
+
+void noxScene_api_file::close_nested_block() {
+    close_brace();
+    syntax = saved_syntaxes.pop();
+}
+
 // ---------------------------------------------------------------------------
 // Blocks and sections
 
@@ -185,73 +204,49 @@ bool noxScene_api_file::begin_group(const char* name, bool inline_group) {
     print_plain("\n");
     if (!inline_group) print_indented("#define ");
     print_indented("group ");
-    write_name_at_depth_0(name);
-    print_plain(" {\n");
-    ++depth;
-    saved_syntaxes.push(syntax);
-    syntax = noxScene_block_syntax::STATEMENT_BLOCK;
+    open_block(name);
+    nest_syntax(noxScene_block_syntax::STATEMENT_BLOCK);
     return true;
 }
 
-void noxScene_api_file::end_group() {
-    close_brace();
-    syntax = saved_syntaxes.pop();
-}
+void noxScene_api_file::end_group() { close_nested_block(); }
 
 bool noxScene_api_file::begin_object(const char* name, bool inline_object) {
     print_indented(inline_object ? "object " : "#define object ");
-    write_name_at_depth_0(name);
-    print_plain(" {\n");
-    ++depth;
-    saved_syntaxes.push(syntax);
-    syntax = noxScene_block_syntax::STATEMENT_BLOCK;
+    open_block(name);
+    nest_syntax(noxScene_block_syntax::STATEMENT_BLOCK);
     section = noxScene_section::OBJECT;
     return true;
 }
 
 void noxScene_api_file::end_object() {
-    close_brace();
-    syntax = saved_syntaxes.pop();
+    close_nested_block();
     section = noxScene_section::NONE;
 }
 
 bool noxScene_api_file::begin_geometry(const char* kind) {
     print_indented("geometry ");
-    write_name_at_depth_0(kind);
-    print_plain(" {\n");
-    ++depth;
-    saved_syntaxes.push(syntax);
-    syntax = noxScene_block_syntax::PARAMETER_LIST;
+    open_block(kind);
+    nest_syntax(noxScene_block_syntax::PARAMETER_LIST);
     return true;
 }
 
-void noxScene_api_file::end_geometry() {
-    close_brace();
-    syntax = saved_syntaxes.pop();
-}
+void noxScene_api_file::end_geometry() { close_nested_block(); }
 
 bool noxScene_api_file::begin_animation(const char* type, const char* name) {
     print_indented("animation ");
     write_name_at_depth_0(type);
     print_indented(" ");
-    write_name_at_depth_0(name);
-    print_plain(" {\n");
-    ++depth;
-    saved_syntaxes.push(syntax);
-    syntax = noxScene_block_syntax::PARAMETER_LIST;
+    open_block(name);
+    nest_syntax(noxScene_block_syntax::PARAMETER_LIST);
     return true;
 }
 
-void noxScene_api_file::end_animation() {
-    close_brace();
-    syntax = saved_syntaxes.pop();
-}
+void noxScene_api_file::end_animation() { close_nested_block(); }
 
 bool noxScene_api_file::begin_load(const char* module) {
     print_indented("load ");
-    write_name_at_depth_0(module);
-    print_plain(" {\n");
-    ++depth;
+    open_block(module);
     return true;
 }
 
@@ -286,12 +281,11 @@ bool noxScene_api_file::begin_camera(const char* name) {
     if (!open_section(noxScene_section::CAMERA)) return false;
     if (name) {
         print_indented("\ncamera ");
-        write_name_at_depth_0(name);
-        print_plain(" {\n");
+        open_block(name);
     } else {
         print_indented("\ncamera {\n");
+        ++depth;
     }
-    ++depth;
     return true;
 }
 
@@ -318,9 +312,7 @@ bool noxScene_api_file::begin_output(const char* a, const char* b, const char* c
     print_plain(" ");
     write_name_at_depth_0(b);
     print_plain(" ");
-    write_name_at_depth_0(c);
-    print_plain(" {\n");
-    ++depth;
+    open_block(c);
     return true;
 }
 
@@ -332,9 +324,7 @@ void noxScene_api_file::end_output() {
 bool noxScene_api_file::begin_light(const char* name) {
     print_plain("\n");
     print_indented("light ");
-    write_name_at_depth_0(name);
-    print_plain(" {\n");
-    ++depth;
+    open_block(name);
     return true;
 }
 
@@ -342,18 +332,12 @@ void noxScene_api_file::end_light() { close_brace(); }
 
 bool noxScene_api_file::begin_accel(const char* name) {
     print_indented("\naccel ");
-    write_name_at_depth_0(name);
-    print_plain(" {\n");
-    ++depth;
-    saved_syntaxes.push(syntax);
-    syntax = noxScene_block_syntax::PARAMETER_LIST;
+    open_block(name);
+    nest_syntax(noxScene_block_syntax::PARAMETER_LIST);
     return true;
 }
 
-void noxScene_api_file::end_accel() {
-    close_brace();
-    syntax = saved_syntaxes.pop();
-}
+void noxScene_api_file::end_accel() { close_nested_block(); }
 
 // ---------------------------------------------------------------------------
 // Transforms
@@ -400,9 +384,7 @@ void noxScene_api_file::translate(const double& x, const double& y, const double
 
 bool noxScene_api_file::begin_matrix(const char* name) {
     print_indented("#define matrix ");
-    write_name_at_depth_0(name);
-    print_plain(" {\n");
-    ++depth;
+    open_block(name);
     return true;
 }
 
@@ -414,9 +396,7 @@ void noxScene_api_file::end_matrix() { close_brace(); }
 bool noxScene_api_file::begin_material(const char* name, bool inline_material) {
     if (!inline_material) print_indented("\n#define ");
     print_indented("material ");
-    write_name_at_depth_0(name);
-    print_plain(" {\n");
-    ++depth;
+    open_block(name);
     return true;
 }
 

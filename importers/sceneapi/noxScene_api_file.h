@@ -143,6 +143,9 @@ private:
     void write_indentation();
     void emit_text(const char* text);
     void close_brace();
+    void open_block(const char* name);
+    void nest_syntax(noxScene_block_syntax inner);
+    void close_nested_block();
     bool open_section(noxScene_section section);
     void close_section(noxScene_section section);
 
