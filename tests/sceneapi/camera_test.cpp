@@ -191,10 +191,7 @@ TEST(CameraNode, NodeOperationsAndAWrapperWithoutInterface) {
 // longer than the writer's buffers are cut, never overrun.
 TEST(CameraNode, NamesOfAnyFormLeaveADefinedSection) {
     const std::string huge(3 * 1024 * 1024, 'v');
-    const struct {
-        std::string name;
-        std::string head;
-    } cases[] = {
+    const scene_test::NameCase cases[] = {
         {"Current Creo camera", "\ncamera \"Current Creo camera\" {\n"},
         {"say \"hi\"", "\ncamera xX7361792022686922 {\n"},
         {"Vorderansicht \xE4", "\ncamera xX566f72646572616e736963687420e4 {\n"},
@@ -205,7 +202,7 @@ TEST(CameraNode, NamesOfAnyFormLeaveADefinedSection) {
         SCOPED_TRACE(scene_test::printable(c.name.substr(0, 20)));
         nox::LightCamera camera(c.name);
         const std::string scene = scene_test::writeScene([&](nox::noxSceneapi_oo& w) { w.visit(&camera); });
-        EXPECT_NE(scene.find(c.head), std::string::npos);
+        EXPECT_NE(scene.find(c.expected), std::string::npos);
         const std::string tail = "up 0 1 0\n}\n";
         EXPECT_EQ(scene.substr(scene.size() - tail.size()), tail);
     }

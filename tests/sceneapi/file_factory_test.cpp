@@ -92,10 +92,7 @@ TEST_F(FileFactory, ExistingFileIsEmptiedAndRewritten) {
 // other byte, quotes included, is part of the name.
 TEST_F(FileFactory, NamesOpenTheFileOfThatName) {
     ASSERT_EQ(mkdir(dir_.file("sub").c_str(), 0700), 0);
-    const struct {
-        std::string name;
-        std::string file;
-    } cases[] = {
+    const scene_test::NameCase cases[] = {
         {"scene.vlb", "scene.vlb"},
         {"--", "--"},
         {"-x", "-x"},
@@ -110,8 +107,8 @@ TEST_F(FileFactory, NamesOpenTheFileOfThatName) {
     for (const auto& c : cases) {
         SCOPED_TRACE(scene_test::printable(c.name));
         writeEmptyScene(dir_.path() + "/" + c.name);
-        ASSERT_TRUE(exists(dir_.file(c.file)));
-        EXPECT_EQ(readFile(dir_.file(c.file)), headerBannerVersion());
+        ASSERT_TRUE(exists(dir_.file(c.expected)));
+        EXPECT_EQ(readFile(dir_.file(c.expected)), headerBannerVersion());
     }
     EXPECT_FALSE(exists(dir_.file("gr\xFC\xDF" "e.vlb")));
 }
@@ -119,10 +116,7 @@ TEST_F(FileFactory, NamesOpenTheFileOfThatName) {
 // Every way of not getting a file: "opening file" with the reason on
 // standard error, and the name quoted in the exception.
 TEST_F(FileFactory, UnopenableNamesThrowWithTheQuotedName) {
-    const struct {
-        std::string name;
-        std::string reason;
-    } cases[] = {
+    const scene_test::NameCase cases[] = {
         {dir_.file("missing/scene.vlb"), "No such file or directory"},
         {dir_.path() + "\\missing\\scene.vlb", "No such file or directory"},
         {dir_.file(std::string(300, 'n')), "File name too long"},
@@ -142,7 +136,7 @@ TEST_F(FileFactory, UnopenableNamesThrowWithTheQuotedName) {
             message = e.what();
         }
         const std::string err = ::testing::internal::GetCapturedStderr();
-        EXPECT_EQ(err, "opening file: " + c.reason + "\n");
+        EXPECT_EQ(err, "opening file: " + c.expected + "\n");
         // The message is cut at a NUL byte like any C string.
         const std::string quoted = "could not open file: \"" + c.name + "\"";
         EXPECT_EQ(message, quoted.substr(0, quoted.find('\0')));

@@ -157,10 +157,7 @@ TEST(ImportModule, ModuleNamesOfAnyFormLeaveADefinedBlock) {
         void write_options(nox::noxSceneapi_oo* w) override { w->set_int_param("n", 1); }
     };
     const std::string huge(2 * 1024 * 1024, 'm');
-    const struct {
-        std::string name;
-        std::string head;
-    } cases[] = {
+    const scene_test::NameCase cases[] = {
         {"plain.so", "load \"plain.so\" {\n"},
         {"a\"b", "load xX612262 {\n"},
         {"\xC3\xA9", "load xXc3a9 {\n"},
@@ -175,7 +172,7 @@ TEST(ImportModule, ModuleNamesOfAnyFormLeaveADefinedBlock) {
         const std::string tail = "\"n\" 1,\n}\n";
         const auto start = scene.find("load ");
         ASSERT_NE(start, std::string::npos);
-        EXPECT_EQ(scene.compare(start, c.head.size(), c.head), 0);
+        EXPECT_EQ(scene.compare(start, c.expected.size(), c.expected), 0);
         EXPECT_EQ(scene.substr(scene.size() - tail.size()), tail);
     }
 }

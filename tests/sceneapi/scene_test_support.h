@@ -12,6 +12,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <memory>
@@ -20,6 +21,13 @@
 #include <vector>
 
 namespace scene_test {
+
+// A name handed to the scene library and what it must become (a file, a
+// statement head, a reason on standard error).
+struct NameCase {
+    std::string name;
+    std::string expected;
+};
 
 // ---------------------------------------------------------------- recording
 
@@ -190,7 +198,8 @@ public:
         path_ = made != nullptr ? made : "/tmp";
     }
     ~TempDir() {
-        if (path_ != "/tmp") std::system(("rm -rf '" + path_ + "'").c_str());
+        std::error_code ignored;
+        if (path_ != "/tmp") std::filesystem::remove_all(path_, ignored);
     }
     TempDir(const TempDir&) = delete;
     TempDir& operator=(const TempDir&) = delete;

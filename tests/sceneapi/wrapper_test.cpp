@@ -5,6 +5,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -15,6 +16,22 @@ using ::testing::ElementsAre;
 using scene_test::RecordingFactory;
 
 const char* const kBanner = "Vellora SceneApi oo 10.2.25  (built Mon Nov 11 11:29:17 2019)";
+
+// A setter call and the one call it must send to the interface.
+struct SetterCase {
+    std::function<bool()> call;
+    std::string sent;
+};
+
+template <size_t N>
+void expectEachSendsOneCall(RecordingFactory& factory, const SetterCase (&cases)[N]) {
+    for (const SetterCase& c : cases) {
+        SCOPED_TRACE(c.sent);
+        factory.scene.calls.clear();
+        EXPECT_TRUE(c.call());
+        EXPECT_THAT(factory.scene.calls, ElementsAre(c.sent));
+    }
+}
 
 TEST(Wrapper, NewWrapperWritesHeaderBannerAndVersion) {
     scene_test::expectGolden(scene_test::writeScene([](nox::noxSceneapi_oo&) {}),
@@ -89,10 +106,7 @@ TEST(Wrapper, TypedSettersSendTheirValueCodes) {
     nox::noxSceneapi_oo wrapper(&factory);
     const float f3[3] = {0.5f, -1.0f, 0.1f};
     const double d3[3] = {0.1, 2.0, -3.5};
-    const struct {
-        std::function<bool()> call;
-        std::string sent;
-    } cases[] = {
+    const SetterCase cases[] = {
         {[&] { return wrapper.set_string_param("texture", "a b.png"); }, "set_parameter 'texture' 10 string 'a b.png'"},
         {[&] { return wrapper.set_float3_param("diffuse", f3); }, "set_parameter 'diffuse' 1 float3 0.5 -1 0.10000000149011612"},
         {[&] { return wrapper.set_double3_param("p", d3); }, "set_parameter 'p' 5 double3 0.10000000000000001 2 -3.5"},
@@ -102,21 +116,14 @@ TEST(Wrapper, TypedSettersSendTheirValueCodes) {
         {[&] { return wrapper.set_bool_param("on", true); }, "set_parameter 'on' 7 bool 1"},
         {[&] { return wrapper.set_bool_param("off", false); }, "set_parameter 'off' 7 bool 0"},
     };
-    for (const auto& c : cases) {
-        factory.scene.calls.clear();
-        EXPECT_TRUE(c.call());
-        EXPECT_THAT(factory.scene.calls, ElementsAre(c.sent));
-    }
+    expectEachSendsOneCall(factory, cases);
 }
 
 TEST(Wrapper, ArraySettersSendCodeAndElementCount) {
     RecordingFactory factory;
     nox::noxSceneapi_oo wrapper(&factory);
     const std::vector<float> sevenFloats = {1, 2, 3, 4, 5, 6, 7};
-    const struct {
-        std::function<bool()> call;
-        std::string sent;
-    } cases[] = {
+    const SetterCase cases[] = {
         {[&] { return wrapper.set_matrix_array_param("m", {Matrix4{}, Matrix4{}}); }, "set_parameter 'm' 32777 array count=2"},
         {[&] { return wrapper.set_matrix_array_param("m", {}); }, "set_parameter 'm' 32777 array count=0"},
         {[&] { return wrapper.set_int_array_param("i", {1, 2, 3}); }, "set_parameter 'i' 32774 array count=3"},
@@ -125,11 +132,7 @@ TEST(Wrapper, ArraySettersSendCodeAndElementCount) {
         {[&] { return wrapper.set_float3_array_param("p", sevenFloats); }, "set_parameter 'p' 32769 array count=2"},
         {[&] { return wrapper.set_float3_array_param("p", {1, 2}); }, "set_parameter 'p' 32769 array count=0"},
     };
-    for (const auto& c : cases) {
-        factory.scene.calls.clear();
-        EXPECT_TRUE(c.call());
-        EXPECT_THAT(factory.scene.calls, ElementsAre(c.sent));
-    }
+    expectEachSendsOneCall(factory, cases);
 }
 
 TEST(Wrapper, CStringSetterThrowsBeforeSendingAnything) {

@@ -203,15 +203,7 @@ const std::vector<BinaryCase>& binary_cases() {
     return cases;
 }
 
-class WriterBinary : public testing::TestWithParam<BinaryCase> {};
-
-TEST_P(WriterBinary, WritesExactBytes) {
-    const BinaryCase& c = GetParam();
-    EXPECT_BYTES(c.expected, written(c.operations, c.options));
-}
-
-INSTANTIATE_TEST_SUITE_P(Cases, WriterBinary, testing::ValuesIn(binary_cases()),
-                         [](const testing::TestParamInfo<BinaryCase>& info) { return info.param.name; });
+WRITER_BYTE_CASES(WriterBinary, BinaryCase, binary_cases);
 
 // The whole of a mesh as the file factory's writer sends it: binary from the
 // start, indentation once the export sets the flags.

@@ -144,15 +144,7 @@ const std::vector<StatementCase>& statement_cases() {
     return cases;
 }
 
-class WriterStatement : public testing::TestWithParam<StatementCase> {};
-
-TEST_P(WriterStatement, WritesExactBytes) {
-    const StatementCase& c = GetParam();
-    EXPECT_BYTES(c.expected, written(c.operations, c.options));
-}
-
-INSTANTIATE_TEST_SUITE_P(Cases, WriterStatement, testing::ValuesIn(statement_cases()),
-                         [](const testing::TestParamInfo<StatementCase>& info) { return info.param.name; });
+WRITER_BYTE_CASES(WriterStatement, StatementCase, statement_cases);
 
 // One golden file per statement family, written with indentation on so that
 // every statement shows where its indentation goes.

@@ -109,6 +109,19 @@ inline std::string difference(const std::string& expected, const std::string& ac
             << ::writer_test::difference(expected_bytes_, actual_bytes_);                     \
     } while (0)
 
+// A table of named cases, each a run of operations and the exact bytes it
+// writes: defines the parameterised test `Suite`.WritesExactBytes over the
+// cases that `make_cases`() returns. Case holds name, options, operations
+// and expected.
+#define WRITER_BYTE_CASES(Suite, Case, make_cases)                                                  \
+    class Suite : public testing::TestWithParam<Case> {};                                          \
+    TEST_P(Suite, WritesExactBytes) {                                                              \
+        const Case& c = GetParam();                                                                \
+        EXPECT_BYTES(c.expected, ::writer_test::written(c.operations, c.options));                 \
+    }                                                                                              \
+    INSTANTIATE_TEST_SUITE_P(Cases, Suite, testing::ValuesIn(make_cases()),                        \
+                             [](const testing::TestParamInfo<Case>& info) { return info.param.name; })
+
 inline std::string golden_path(const std::string& name) {
     return std::string(VELLORA_TEST_DATA_DIR) + "/sceneapi/writer/" + name;
 }

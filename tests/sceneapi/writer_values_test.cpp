@@ -277,14 +277,6 @@ const std::vector<ValueCase>& value_cases() {
     return cases;
 }
 
-class WriterValue : public testing::TestWithParam<ValueCase> {};
-
-TEST_P(WriterValue, WritesExactBytes) {
-    const ValueCase& c = GetParam();
-    EXPECT_BYTES(c.expected, written(c.operations, c.options));
-}
-
-INSTANTIATE_TEST_SUITE_P(Cases, WriterValue, testing::ValuesIn(value_cases()),
-                         [](const testing::TestParamInfo<ValueCase>& info) { return info.param.name; });
+WRITER_BYTE_CASES(WriterValue, ValueCase, value_cases);
 
 }  // namespace
