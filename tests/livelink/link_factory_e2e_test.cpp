@@ -15,6 +15,7 @@
 
 #include "importers/sceneapi/RepeatLinkFactory.h"
 #include "importers/sceneapi/noxSceneapi_oo.h"
+#include "tests/fixtures/link_factory_errors.h"
 #include "tests/livelink/temp_installation.h"
 
 namespace {
@@ -23,15 +24,10 @@ using livelink_test::InstallationOptions;
 using livelink_test::ScopedEnv;
 using livelink_test::TempInstallation;
 
-const std::string kNoSceneApi =
-    "Failed to connect. Could not get a scene api. Please check your Vellora installation.\n";
-const std::string kNoQueryApi =
-    "Failed to connect. Could not get a query api. Please check your Vellora installation.\n";
-const std::string kLaunchFailed =
-    "Failed to connect. Unabled to launch Vellora. Please check your Vellora installation.";
-const std::string kNoPort =
-    "Failed to connect. Could not connect on any known port. Please check your Vellora installation and Live Link "
-    "settings.";
+using testing_support::kLaunchFailed;
+using testing_support::kNoPort;
+using testing_support::kNoQueryApi;
+using testing_support::kNoSceneApi;
 
 constexpr DWORD kSleepDivisor = 50;
 constexpr int kRendererIdleMs = 4000;
@@ -212,11 +208,8 @@ TEST_F(LinkFactoryEndToEnd, NoInstallationGivesNoSceneInterface) {
 }
 
 TEST_F(LinkFactoryEndToEnd, ALiveLibraryWithoutInterfacesGivesNoSceneInterface) {
-    InstallationOptions options = installation();
-    options.library_in_bin_folder = false;
-    TempInstallation install(options);
-    const std::string library = install.binFolder() + "/" + livelink_test::liveLibraryName(9);
-    ASSERT_EQ(symlink(VELLORA_STUB_EMPTY_LIVE, library.c_str()), 0);
+    TempInstallation install(installation());
+    install.useLiveLibrary(VELLORA_STUB_EMPTY_LIVE);
     nox::RepeatLinkFactory factory;
     configure(factory, "Bracket", false);
     EXPECT_EQ(factory.create(), nullptr);
@@ -224,11 +217,8 @@ TEST_F(LinkFactoryEndToEnd, ALiveLibraryWithoutInterfacesGivesNoSceneInterface) 
 }
 
 TEST_F(LinkFactoryEndToEnd, ALiveLibraryWithoutAQueryInterfaceGivesNoQueryInterface) {
-    InstallationOptions options = installation();
-    options.library_in_bin_folder = false;
-    TempInstallation install(options);
-    const std::string library = install.binFolder() + "/" + livelink_test::liveLibraryName(9);
-    ASSERT_EQ(symlink(VELLORA_STUB_SCENE_ONLY_LIVE, library.c_str()), 0);
+    TempInstallation install(installation());
+    install.useLiveLibrary(VELLORA_STUB_SCENE_ONLY_LIVE);
     nox::RepeatLinkFactory factory;
     configure(factory, "Bracket", false);
     EXPECT_EQ(factory.create(), nullptr);

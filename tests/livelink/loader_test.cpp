@@ -226,11 +226,8 @@ INSTANTIATE_TEST_SUITE_P(Libraries, BrokenLibrary,
                          [](const ::testing::TestParamInfo<BrokenLibraryCase>& info) { return info.param.label; });
 
 TEST(Loader, LiveObjectWithoutInterfacesKeepsTheRecordUntilUnloaded) {
-    InstallationOptions options;
-    options.library_in_bin_folder = false;
-    TempInstallation install(options);
-    const std::string path = install.binFolder() + "/noxvelloralive6_64.so";
-    ASSERT_EQ(symlink(VELLORA_STUB_EMPTY_LIVE, path.c_str()), 0);
+    TempInstallation install;
+    install.useLiveLibrary(VELLORA_STUB_EMPTY_LIVE);
 
     EXPECT_EQ(nox_get_scene_api(7, 20), nullptr);
     ASSERT_NE(live_loader, nullptr);

@@ -155,10 +155,15 @@ TEST(RendererProcess, QuitEndsItAndRemovesTheAnnouncement) {
     EXPECT_FALSE(livelink_test::fileExists(livelink::announcementPath(install.announceFolder(), pid)));
 }
 
-TEST(RendererProcess, IdleTimeEndsIt) {
+// An installation whose renderers end after `ms` without traffic.
+livelink_test::InstallationOptions idlingFor(int ms) {
     livelink_test::InstallationOptions options;
-    options.renderer_idle_ms = 150;
-    TempInstallation install(options);
+    options.renderer_idle_ms = ms;
+    return options;
+}
+
+TEST(RendererProcess, IdleTimeEndsIt) {
+    TempInstallation install(idlingFor(150));
     const pid_t pid = install.startRenderer(9);
     ASSERT_GT(pid, 0);
     int status = -1;
@@ -168,9 +173,7 @@ TEST(RendererProcess, IdleTimeEndsIt) {
 }
 
 TEST(RendererProcess, OpenSceneOutlastsTheIdleTime) {
-    livelink_test::InstallationOptions options;
-    options.renderer_idle_ms = 100;
-    TempInstallation install(options);
+    TempInstallation install(idlingFor(100));
     const pid_t pid = install.startRenderer(9);
     ASSERT_GT(pid, 0);
     const int socket = livelink::connectLoopback("127.0.0.1", install.firstPort(), 1000);

@@ -166,10 +166,15 @@ public:
     int lastPort() const { return lastPort_; }
     std::wstring keyPath() const { return L"SOFTWARE\\Corvan\\Vellora " + std::to_wstring(options_.version_major); }
 
-    // Puts the built live library (a link to it) at `path`.
-    static void linkLibrary(const std::string& path) {
+    // Puts a live library (a link to `module`, by default the built one) at `path`.
+    static void linkLibrary(const std::string& path, const char* module = livelinkModulePath()) {
         std::remove(path.c_str());
-        if (symlink(livelinkModulePath(), path.c_str()) != 0) ADD_FAILURE() << "cannot link " << path;
+        if (symlink(module, path.c_str()) != 0) ADD_FAILURE() << "cannot link " << path;
+    }
+
+    // Makes `module` the live library that the loader finds in BinFolder.
+    void useLiveLibrary(const char* module) const {
+        linkLibrary(binFolder() + "/" + liveLibraryName(options_.version_major), module);
     }
 
     // Saves the registry as it stands now for renderers started afterwards.

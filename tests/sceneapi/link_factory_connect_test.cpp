@@ -19,6 +19,7 @@
 #include "link_factory_fakes.h"
 #include "platform/windows/win_faults.h"
 #include "platform/windows/win_services.h"
+#include "tests/fixtures/link_factory_errors.h"
 
 namespace {
 
@@ -83,15 +84,10 @@ int read_live_link_ports(int& first_port, int& last_port, int min_major, int max
 
 namespace {
 
-const std::string kNoSceneApi =
-    "Failed to connect. Could not get a scene api. Please check your Vellora installation.\n";
-const std::string kNoQueryApi =
-    "Failed to connect. Could not get a query api. Please check your Vellora installation.\n";
-const std::string kLaunchFailed =
-    "Failed to connect. Unabled to launch Vellora. Please check your Vellora installation.";
-const std::string kNoPort =
-    "Failed to connect. Could not connect on any known port. Please check your Vellora installation and Live Link "
-    "settings.";
+using testing_support::kLaunchFailed;
+using testing_support::kNoPort;
+using testing_support::kNoQueryApi;
+using testing_support::kNoSceneApi;
 
 ScriptedRenderer renderer(int version, int64_t pid, int port, const char* fixture) {
     ScriptedRenderer r;
@@ -114,6 +110,14 @@ protected:
     void TearDown() override {
         standin::resetTime();
         world = nullptr;
+    }
+
+    // One empty renderer of version 9 running, announcing port 27001, which
+    // takes the connection or refuses it.
+    enum PortAnswer { kAccepting, kRefusing };
+    void oneEmptyRenderer(PortAnswer answer) {
+        query_.set_renderers({renderer(9, 101, 27001, "scene_empty.xml")});
+        if (answer == kAccepting) scene_.accepting_ports = {27001};
     }
 
     // The live scene's calls after set_id.
@@ -275,8 +279,7 @@ TEST_F(LinkFactoryConnect, OnlyABusyRendererAndNoneAppearsAfterTheLaunch) {
 }
 
 TEST_F(LinkFactoryConnect, NoLaunchWhenARendererFits) {
-    query_.set_renderers({renderer(9, 101, 27001, "scene_empty.xml")});
-    scene_.accepting_ports = {27001};
+    oneEmptyRenderer(kAccepting);
     nox::RepeatLinkFactory factory;
     EXPECT_EQ(factory.create(), &scene_);
     EXPECT_EQ(world_.calls, (Calls{"nox_get_scene_api 7 20", "nox_get_query_api 7 20"}));
@@ -285,8 +288,7 @@ TEST_F(LinkFactoryConnect, NoLaunchWhenARendererFits) {
 }
 
 TEST_F(LinkFactoryConnect, TheIdGoesToTheSceneBeforeTheQueryInterfaceIsAsked) {
-    query_.set_renderers({renderer(9, 101, 27001, "scene_empty.xml")});
-    scene_.accepting_ports = {27001};
+    oneEmptyRenderer(kAccepting);
     nox::RepeatLinkFactory factory;
     factory.create();
     EXPECT_EQ(world_.scene_calls_when_query_asked, (Calls{"set_id 1"}));
@@ -301,8 +303,7 @@ TEST_F(LinkFactoryConnect, ASecondCreateReturnsTheSameInterfaceWithoutAskingAgai
     EXPECT_EQ(factory.last_error(), kNoSceneApi);
 
     world_.scene = &scene_;
-    query_.set_renderers({renderer(9, 101, 27001, "scene_empty.xml")});
-    scene_.accepting_ports = {27001};
+    oneEmptyRenderer(kAccepting);
     EXPECT_EQ(factory.create(), &scene_);
     EXPECT_EQ(factory.last_error(), "");
     const Calls before = world_.calls;
@@ -316,8 +317,7 @@ TEST_F(LinkFactoryConnect, ASecondCreateReturnsTheSameInterfaceWithoutAskingAgai
 }
 
 TEST_F(LinkFactoryConnect, ReleaseDisconnectsThenUnloadsOnce) {
-    query_.set_renderers({renderer(9, 101, 27001, "scene_empty.xml")});
-    scene_.accepting_ports = {27001};
+    oneEmptyRenderer(kAccepting);
     nox::RepeatLinkFactory factory;
     ASSERT_EQ(factory.create(), &scene_);
     world_.calls.clear();
@@ -330,8 +330,7 @@ TEST_F(LinkFactoryConnect, ReleaseDisconnectsThenUnloadsOnce) {
 }
 
 TEST_F(LinkFactoryConnect, TheDestructorReleasesAConnectedScene) {
-    query_.set_renderers({renderer(9, 101, 27001, "scene_empty.xml")});
-    scene_.accepting_ports = {27001};
+    oneEmptyRenderer(kAccepting);
     {
         nox::RepeatLinkFactory factory;
         ASSERT_EQ(factory.create(), &scene_);
@@ -342,7 +341,7 @@ TEST_F(LinkFactoryConnect, TheDestructorReleasesAConnectedScene) {
 }
 
 TEST_F(LinkFactoryConnect, AFailedConnectionLeavesTheLibraryLoadedAndTheSceneUntouched) {
-    query_.set_renderers({renderer(9, 101, 27001, "scene_empty.xml")});
+    oneEmptyRenderer(kRefusing);
     {
         nox::RepeatLinkFactory factory;
         EXPECT_EQ(factory.create(), nullptr);
@@ -353,8 +352,7 @@ TEST_F(LinkFactoryConnect, AFailedConnectionLeavesTheLibraryLoadedAndTheSceneUnt
 }
 
 TEST_F(LinkFactoryConnect, OnAttachWritesNothing) {
-    query_.set_renderers({renderer(9, 101, 27001, "scene_empty.xml")});
-    scene_.accepting_ports = {27001};
+    oneEmptyRenderer(kAccepting);
     nox::RepeatLinkFactory factory;
     ASSERT_EQ(factory.create(), &scene_);
     const Calls before = scene_.calls;
