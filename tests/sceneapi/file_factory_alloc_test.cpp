@@ -7,7 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include <dirent.h>
 
 #include <atomic>
 #include <clocale>
@@ -37,23 +36,14 @@ void operator delete[](void* memory, const std::nothrow_t&) noexcept { std::free
 
 namespace {
 
-int openDescriptorCount() {
-    int count = 0;
-    if (DIR* dir = opendir("/proc/self/fd")) {
-        while (readdir(dir) != nullptr) ++count;
-        closedir(dir);
-    }
-    return count;
-}
-
 TEST(FileFactoryAllocation, WriterThatCannotBeBuiltClosesTheFile) {
     scene_test::TempDir dir;
     const std::string locale = std::setlocale(LC_NUMERIC, nullptr);
-    const int before = openDescriptorCount();
+    const int before = scene_test::openDescriptorCount();
     failNextArrayNew = true;  // the writer's first stack
     EXPECT_THROW(nox::LightFileFactory factory(dir.file("scene.vlb")), std::bad_alloc);
     EXPECT_FALSE(failNextArrayNew);
-    EXPECT_EQ(openDescriptorCount(), before);
+    EXPECT_EQ(scene_test::openDescriptorCount(), before);
     EXPECT_EQ(std::string(std::setlocale(LC_NUMERIC, nullptr)), locale);
 }
 

@@ -6,7 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -37,15 +36,6 @@ void writeEmptyScene(const std::string& name) {
 bool exists(const std::string& path) {
     struct stat info;
     return stat(path.c_str(), &info) == 0;
-}
-
-int openDescriptorCount() {
-    int count = 0;
-    if (DIR* dir = opendir("/proc/self/fd")) {
-        while (readdir(dir) != nullptr) ++count;
-        closedir(dir);
-    }
-    return count;
 }
 
 // Identity of what a descriptor refers to, to see that it was not redirected.
@@ -197,9 +187,9 @@ TEST_F(FileFactory, ReleaseEndsTheFileOnce) {
     const std::string path = dir_.file("scene.vlb");
     nox::LightFileFactory factory(path);
     { nox::noxSceneapi_oo wrapper(&factory); }
-    const int before = openDescriptorCount();
+    const int before = scene_test::openDescriptorCount();
     factory.release();
-    EXPECT_EQ(openDescriptorCount(), before - 1);
+    EXPECT_EQ(scene_test::openDescriptorCount(), before - 1);
     EXPECT_EQ(readFile(path), headerBannerVersion());
     EXPECT_NO_THROW(factory.release());
 }
@@ -267,7 +257,7 @@ TEST_F(FileFactory, DashWithoutAStreamLeavesStandardOutputAlone) {
     for (const char* failing : {"_dup", "_fdopen", "_dup2"}) {
         SCOPED_TRACE(failing);
         const auto stdoutBefore = identity(1);
-        const int descriptorsBefore = openDescriptorCount();
+        const int descriptorsBefore = scene_test::openDescriptorCount();
         standin::failCall(failing);
         ::testing::internal::CaptureStderr();
         std::string message;
@@ -280,7 +270,7 @@ TEST_F(FileFactory, DashWithoutAStreamLeavesStandardOutputAlone) {
         EXPECT_EQ(message, "could not open file: \"-\"");
         EXPECT_EQ(err.rfind("opening file: ", 0), 0u) << err;
         EXPECT_EQ(identity(1), stdoutBefore);
-        EXPECT_EQ(openDescriptorCount(), descriptorsBefore);
+        EXPECT_EQ(scene_test::openDescriptorCount(), descriptorsBefore);
     }
 }
 

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <dirent.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -210,6 +212,17 @@ public:
 private:
     std::string path_;
 };
+
+// Descriptors the process holds open (the count of a folder listing, so
+// compare counts, not values).
+inline int openDescriptorCount() {
+    int count = 0;
+    if (DIR* dir = opendir("/proc/self/fd")) {
+        while (readdir(dir) != nullptr) ++count;
+        closedir(dir);
+    }
+    return count;
+}
 
 // The whole file that an export writes: factory, wrapper, then `describe`,
 // then the wrapper and the factory destroyed in that order.
