@@ -171,9 +171,13 @@ void noxScene_api_file::write_array(int element_type, const noxScene_array& arra
     print_plain("[ ");
     const char kind = binary_arrays ? binary_kind(element_type) : 0;
     if (kind) {
-        const uint32_t scalars = static_cast<uint32_t>(checked.count) * (kind == 'c' ? 3u : 1u);
-        write_binary_run(kind, static_cast<int32_t>(scalars), checked.data,
-                         static_cast<size_t>(checked.count) * (kind == 'c' ? 3u : 1u) * scalar_bytes(kind));
+        // The count word is a signed 32-bit number of scalars: of a float
+        // triple array beyond it, the triples that fit leave, so that the
+        // word always tells the bytes that follow it.
+        const int32_t per_element = kind == 'c' ? 3 : 1;
+        const int32_t elements = checked.count < INT32_MAX / per_element ? checked.count : INT32_MAX / per_element;
+        const int32_t scalars = elements * per_element;
+        write_binary_run(kind, scalars, checked.data, static_cast<size_t>(scalars) * scalar_bytes(kind));
     } else if (element_type == vt::MATRIX) {
         write_matrix_array(checked);
     } else if (element_type == vt::STRING || element_type == vt::STRING_REF) {

@@ -3,6 +3,9 @@
 
 #include "writer_test_support.h"
 
+#include <sys/mman.h>
+
+#include <cstring>
 #include <string>
 
 namespace {
@@ -136,6 +139,78 @@ TEST(WriterLimits, EndsWithoutBeginsLowerTheDepthAndKeepDefaults) {
     for (int i = 0; i < 12; ++i) expected += "load \"m\" {\n";
     expected += "id 1\nload \"m\" {\n id 2\n";
     EXPECT_BYTES(expected, out);
+}
+
+// A stream that keeps the first bytes written to it and only counts the
+// rest, so that gigabytes can pass through it.
+class CountingStream {
+public:
+    CountingStream() {
+        cookie_io_functions_t functions = {};
+        functions.write = [](void* self, const char* bytes, size_t size) -> ssize_t {
+            auto* stream = static_cast<CountingStream*>(self);
+            const size_t kept = std::min(size, sizeof stream->head_ - std::min(stream->total_, sizeof stream->head_));
+            std::memcpy(stream->head_ + stream->total_, bytes, kept);
+            stream->total_ += size;
+            return static_cast<ssize_t>(size);
+        };
+        file_ = fopencookie(this, "wb", functions);
+    }
+    ~CountingStream() { close(); }
+    CountingStream(const CountingStream&) = delete;
+    CountingStream& operator=(const CountingStream&) = delete;
+
+    FILE* file() const { return file_; }
+    void close() {
+        if (file_) std::fclose(file_);
+        file_ = nullptr;
+    }
+    size_t total() const { return total_; }
+    std::string head() const { return std::string(head_, std::min(total_, sizeof head_)); }
+
+private:
+    FILE* file_ = nullptr;
+    char head_[64] = {};
+    size_t total_ = 0;
+};
+
+// Address space without memory behind it: every byte reads as 0.
+class ZeroPages {
+public:
+    explicit ZeroPages(size_t size)
+        : size_(size), data_(mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0)) {}
+    ~ZeroPages() {
+        if (data_ != MAP_FAILED) munmap(data_, size_);
+    }
+    ZeroPages(const ZeroPages&) = delete;
+    ZeroPages& operator=(const ZeroPages&) = delete;
+    const void* data() const { return data_ != MAP_FAILED ? data_ : nullptr; }
+
+private:
+    size_t size_;
+    void* data_;
+};
+
+// The count word of a float triple run counts scalars in 32 bits; a larger
+// array leaves only the triples that it can count.
+TEST(WriterLimits, HugeFloat3RunKeepsItsCountWordTrue) {
+    const int32_t triples = INT32_MAX / 3 + 1;
+    const ZeroPages pages(static_cast<size_t>(triples) * 12);
+    if (pages.data() == nullptr) GTEST_SKIP() << "no address space for the array";
+    CountingStream stream;
+    {
+        noxScene_api_file w(stream.file(), true);
+        const noxScene_array array{pages.data(), triples};
+        w.set_parameter("v", vt::ARRAY | vt::FLOAT3, &array);
+    }
+    stream.close();
+    const std::string head = stream.head();
+    ASSERT_EQ("\"v\" [ \x01\x02\x03" "c", head.substr(0, 10));
+    uint32_t count_word = 0;
+    std::memcpy(&count_word, head.data() + 10, 4);
+    EXPECT_EQ(static_cast<uint32_t>(INT32_MAX / 3 * 3), count_word);
+    const size_t text = std::strlen("\"v\" [ ") + std::strlen("] ,\n");
+    EXPECT_EQ(text + 8 + static_cast<size_t>(count_word) * 4, stream.total());
 }
 
 TEST(WriterLimits, NullStreamWritesNothingAndKeepsResults) {
