@@ -48,6 +48,29 @@ bool readWholeFile(const std::string& name, std::string& content) {
     return std::ferror(file.get()) == 0;
 }
 
+// TinyXML parses nested elements recursively and checks each attribute
+// against the earlier ones of its element, so a file made to nest deeply or
+// to pile up attributes would exhaust the stack, or the time, of Creo's
+// user-interface thread. A settings file has a dozen elements and one
+// attribute; every '<' that may open an element and every '=' anywhere in the
+// text is counted, so the bounds can only overstate what TinyXML would build.
+// Paths may hold '=', hence the room for two paths full of them.
+constexpr int kMaxElementStarts = 256;
+constexpr int kMaxEqualSigns = 4 * kPathChars;
+
+bool withinParserBounds(const std::string& content) {
+    int elementStarts = 0;
+    int equalSigns = 0;
+    for (std::size_t i = 0; i < content.size(); ++i) {
+        if (content[i] == '=' && ++equalSigns > kMaxEqualSigns) return false;
+        if (content[i] == '<') {
+            const char next = i + 1 < content.size() ? content[i + 1] : '\0';
+            if (next != '/' && next != '!' && next != '?' && ++elementStarts > kMaxElementStarts) return false;
+        }
+    }
+    return true;
+}
+
 // Paths may hold runs of blanks that the parser would otherwise squeeze.
 class KeepWhiteSpace {
 public:
@@ -148,7 +171,7 @@ std::string settingsFileName() {
 
 void readSettings(PluginState& state) {
     std::string content;
-    if (!readWholeFile(settingsFileName(), content)) return;
+    if (!readWholeFile(settingsFileName(), content) || !withinParserBounds(content)) return;
     // The writer stores ANSI text without naming an encoding; read it byte by
     // byte, or a lead byte of a multi-byte sequence would swallow markup. A
     // file that an editor saved as UTF-8 says so by its byte-order mark.

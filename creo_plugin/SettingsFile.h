@@ -12,7 +12,8 @@ std::string settingsFileName();
 
 // Loads the file into state.settings; whatever the file does not give (no
 // file, not XML, a missing or empty element, a path too long for its buffer)
-// keeps its value. Nothing is reported.
+// keeps its value. A file far bigger, deeper or richer in attributes than a
+// settings file can be is not parsed at all. Nothing is reported.
 void readSettings(PluginState& state);
 
 // Writes all nine settings, replacing the file. A file that cannot be

@@ -213,6 +213,34 @@ TEST_F(SettingsFileTest, BadFilesKeepWhatTheyCannotGive) {
     }
 }
 
+std::string repeated(const std::string& piece, int times) {
+    std::string text;
+    for (int i = 0; i < times; ++i) text += piece;
+    return text;
+}
+
+TEST_F(SettingsFileTest, FilesBuiltBeyondAnySettingsFileAreNotParsed) {
+    struct Case {
+        const char* what;
+        std::string children;
+        bool read;  // upAxis 3 reaches the state
+    };
+    const Case cases[] = {
+        {"unknown elements beside the settings", "<upAxis>3</upAxis>" + repeated("<x>1</x>", 200), true},
+        {"more elements than a settings file has", "<upAxis>3</upAxis>" + repeated("<x>1</x>", 300), false},
+        {"nested deeper than the stack allows",
+         "<upAxis>3</upAxis>" + repeated("<a>", 200000) + repeated("</a>", 200000), false},
+        {"an attribute", "<upAxis>3</upAxis><x a=''/>", true},
+        {"attributes that would take minutes to check", "<upAxis>3</upAxis><x" + repeated(" a=''", 200000) + "/>",
+         false},
+    };
+    for (const Case& c : cases) {
+        putSettingsFile(settingsXml(c.children));
+        PluginState state;
+        EXPECT_EQ(state.settings.upAxis, c.read ? 3 : 1) << c.what;
+    }
+}
+
 TEST_F(SettingsFileTest, HugeNumbersAreWhatTheConversionsGive) {
     putSettingsFile(settingsXml("<tessellationQuality>1" + std::string(400000, '0') + "</tessellationQuality><upAxis>" +
                                 std::string(400000, '9') + "</upAxis>"));
@@ -236,6 +264,7 @@ TEST_F(SettingsFileTest, AnsiPathsRoundTrip) {
         {L" C:\\My  Scenes\\lead.vlb ", " C:\\My  Scenes\\lead.vlb "},
         {L"C:\\a&#x41;b\\c&#xy;", "C:\\a&amp;#x41;b\\c&amp;#xy;"},  // not taken for character references
         {L"C:\\tab\there", "C:\\tab&#x09;here"},
+        {L"C:\\" + std::wstring(1020, L'='), "C:\\" + std::string(1020, '=')},  // two such paths still read
         {L"C:\\" + std::wstring(1020, L'\u00E9'), "C:\\" + std::string(1020, '\xE9')},  // 1023 bytes: fits
     };
     for (const Case& c : cases) {
