@@ -101,19 +101,32 @@ struct ReadCase {
     std::function<void(PluginSettings&)> expect;  // applied to the baseline
 };
 
-void checkReadCases(const std::vector<ReadCase>& cases, const std::function<void(const std::string&)>& put) {
-    for (const ReadCase& c : cases) {
-        put(settingsXml(c.children));
-        PluginState state;
-        state.settings = baseline();
-        readSettings(state);
-        PluginSettings expected = baseline();
-        c.expect(expected);
-        expectSettings(state.settings, expected, c.children);
-    }
+// The baseline with its words the other way round, so that "manual" and
+// "true" show as well.
+PluginSettings opposite() {
+    PluginSettings s = baseline();
+    s.selectionMode = 0;
+    s.includeNURBS = s.separateMaterials = s.useAssemblyMaterials = s.promptForMechanism = false;
+    return s;
 }
 
-TEST_F(SettingsFileTest, NumbersAreReadAsAtofAndAtoiGiveThem) {
+class SettingsFileReading : public PluginTest {
+protected:
+    // Each case's file read over `start`; the case says what changes.
+    void checkReadCases(const std::vector<ReadCase>& cases, const PluginSettings& start = baseline()) const {
+        for (const ReadCase& c : cases) {
+            putSettingsFile(settingsXml(c.children));
+            PluginState state;
+            state.settings = start;
+            readSettings(state);
+            PluginSettings expected = start;
+            c.expect(expected);
+            expectSettings(state.settings, expected, c.children);
+        }
+    }
+};
+
+TEST_F(SettingsFileReading, NumbersAreReadAsAtofAndAtoiGiveThem) {
     const std::vector<ReadCase> cases = {
         {"<tessellationQuality>0.35</tessellationQuality>", [](PluginSettings& s) { s.tessellationQuality = 0.35; }},
         {"<tessellationQuality>  1e1x</tessellationQuality>", [](PluginSettings& s) { s.tessellationQuality = 10; }},
@@ -132,10 +145,10 @@ TEST_F(SettingsFileTest, NumbersAreReadAsAtofAndAtoiGiveThem) {
         {"<upAxis>   </upAxis>", [](PluginSettings&) {}},
         {"<upAxis><inner>5</inner></upAxis>", [](PluginSettings&) {}},
     };
-    checkReadCases(cases, [this](const std::string& xml) { putSettingsFile(xml); });
+    checkReadCases(cases);
 }
 
-TEST_F(SettingsFileTest, WordsAreReadExactly) {
+TEST_F(SettingsFileReading, WordsAreReadExactly) {
     const std::vector<ReadCase> cases = {
         {"<selectionMode>automatic</selectionMode>", [](PluginSettings& s) { s.selectionMode = 0; }},
         {"<selectionMode>Manual</selectionMode>", [](PluginSettings&) {}},
@@ -160,13 +173,21 @@ TEST_F(SettingsFileTest, WordsAreReadExactly) {
         {"<exportPath> C:\\My  Scenes\\x.vlb</exportPath>",
          [](PluginSettings& s) { s.exportPath = L" C:\\My  Scenes\\x.vlb"; }},
     };
-    checkReadCases(cases, [this](const std::string& xml) { putSettingsFile(xml); });
+    checkReadCases(cases);
 
-    PluginState state;
-    state.settings.selectionMode = 0;
-    putSettingsFile(settingsXml("<selectionMode>manual</selectionMode>"));
-    readSettings(state);
-    EXPECT_EQ(state.settings.selectionMode, 1);
+    checkReadCases({
+                       {"<selectionMode>manual</selectionMode>", [](PluginSettings& s) { s.selectionMode = 1; }},
+                       {"<selectionMode>other</selectionMode>", [](PluginSettings&) {}},
+                       {"<includeNURBS>true</includeNURBS>", [](PluginSettings& s) { s.includeNURBS = true; }},
+                       {"<separateMaterials>true</separateMaterials>",
+                        [](PluginSettings& s) { s.separateMaterials = true; }},
+                       {"<useAssemblyMaterials>true</useAssemblyMaterials>",
+                        [](PluginSettings& s) { s.useAssemblyMaterials = true; }},
+                       {"<promptForMechanism>true</promptForMechanism>",
+                        [](PluginSettings& s) { s.promptForMechanism = true; }},
+                       {"<promptForMechanism>yes</promptForMechanism>", [](PluginSettings&) {}},
+                   },
+                   opposite());
 }
 
 TEST_F(SettingsFileTest, AnyRootNameAndTheFirstOfTwinElementsCount) {
