@@ -21,14 +21,16 @@ std::vector<std::string> splitLines(const std::string& content) {
     return lines;
 }
 
-std::wstring fromUtf8(const std::string& text) {
-    if (text.empty()) return std::wstring();
+// False for text that is not well-formed UTF-8.
+bool fromUtf8(const std::string& text, std::wstring& wide) {
+    wide.clear();
+    if (text.empty()) return true;
     const int length = static_cast<int>(text.size());
-    const int chars = MultiByteToWideChar(CP_UTF8, 0, text.data(), length, nullptr, 0);
-    if (chars <= 0) return std::wstring();
-    std::wstring wide(static_cast<std::size_t>(chars), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, text.data(), length, &wide[0], chars);
-    return wide;
+    const int chars = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text.data(), length, nullptr, 0);
+    if (chars <= 0) return false;
+    wide.assign(static_cast<std::size_t>(chars), L'\0');
+    MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text.data(), length, &wide[0], chars);
+    return true;
 }
 
 bool isKey(const std::string& line) {
@@ -75,8 +77,11 @@ MessageFile parseMessageFile(const std::string& content) {
             continue;
         }
         const bool hasTranslation = !translated.empty() && translated != "#";
-        file.entries.push_back(MessageEntry{key, fromUtf8(hasTranslation ? translated : text),
-                                            static_cast<int>(keyLine) + 1});
+        std::wstring shown;
+        if (!fromUtf8(hasTranslation ? translated : text, shown)) {
+            file.problems.push_back(at(keyLine + (hasTranslation ? 2 : 1), "text of \"" + key + "\" is not UTF-8"));
+        }
+        file.entries.push_back(MessageEntry{key, shown, static_cast<int>(keyLine) + 1});
     }
     return file;
 }

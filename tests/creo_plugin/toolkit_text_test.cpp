@@ -114,6 +114,8 @@ TEST_F(ToolkitText, MessageFileFormatProblemsAreNamed) {
         {"a\nA\n#\nx\n", 1, "line 4: entry \"a\" does not end with #"},
         {"a b\nA\n#\n#\n", 0, "line 1: \"a b\" is not a key"},
         {"a\nA\n#\n#\na\nB\n#\n#\n", 1, "line 5: key \"a\" appears again"},
+        {"a\nA\xE9\n#\n#\n", 1, "line 2: text of \"a\" is not UTF-8"},
+        {"a\nA\nB\xFF\n#\n", 1, "line 3: text of \"a\" is not UTF-8"},
     };
     for (const Case& c : cases) {
         const auto parsed = parseMessageFile(c.content);
