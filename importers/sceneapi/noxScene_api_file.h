@@ -38,10 +38,11 @@ enum class noxScene_section : int32_t {
 
 // Bad input has a defined result: a null name or text is written as an empty
 // one, a null value or array leaves the value out, a negative count is an
-// empty array, a null block is ignored wherever one is expected, ends without
-// begins and pops of empty stacks take the stack's bottom slot (the defaults
-// of a new writer when nothing was ever pushed), and text beyond the 1 MiB
-// buffers is cut.
+// empty array, a binary float-triple run keeps only the triples its 32-bit
+// count word can tell, a null block is ignored wherever one is expected,
+// ends without begins and pops of empty stacks take the stack's bottom slot
+// (the defaults of a new writer when nothing was ever pushed), and text
+// beyond the 1 MiB buffers is cut.
 class noxScene_api_file : public noxScene_api {
 public:
     static constexpr unsigned FORMAT_BINARY_ARRAYS = 0x2;
