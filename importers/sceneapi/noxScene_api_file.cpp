@@ -133,9 +133,8 @@ void noxScene_api_file::write_word(uint32_t word) {
     if (capture) {
         block_append_word(capture_block, word);
     } else {
-        const unsigned char bytes[4] = {static_cast<unsigned char>(word), static_cast<unsigned char>(word >> 8),
-                                        static_cast<unsigned char>(word >> 16),
-                                        static_cast<unsigned char>(word >> 24)};
+        unsigned char bytes[4];
+        store_little_endian(word, bytes);
         std::fwrite(bytes, 1, 4, file);
     }
 }

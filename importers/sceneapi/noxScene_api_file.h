@@ -141,6 +141,13 @@ private:
     void write_hex_blob(const unsigned char* bytes, int32_t count);
     void write_raw(const void* bytes, size_t count);
     void write_word(uint32_t word);
+    // Words of a scene file are little-endian whatever the machine.
+    static void store_little_endian(uint32_t word, unsigned char* out) {
+        out[0] = static_cast<unsigned char>(word);
+        out[1] = static_cast<unsigned char>(word >> 8);
+        out[2] = static_cast<unsigned char>(word >> 16);
+        out[3] = static_cast<unsigned char>(word >> 24);
+    }
     void write_indentation();
     void emit_text(const char* text);
     void close_brace();
@@ -160,6 +167,7 @@ private:
     void write_binary_run(char kind, int32_t count_word, const void* data, size_t bytes);
     void write_block_text(const noxScene_block* block);
     void write_shader_kind(noxScene_shader_kind kind, bool trailing_blank);
+    void save_shader_state();
     noxScene_block* new_block();
     void block_append(noxScene_block* block, const char* bytes, int32_t length);
     void block_append_word(noxScene_block* block, uint32_t word);

@@ -292,19 +292,21 @@ void noxScene_api_file::end_array() {
 // ---------------------------------------------------------------------------
 // Shaders
 
+// An unknown kind is announced and always keeps its blank.
 void noxScene_api_file::write_shader_kind(noxScene_shader_kind kind, bool trailing_blank) {
     const char* word;
     switch (kind) {
-    case noxScene_shader_kind::SURFACE: word = trailing_blank ? "surface " : "surface"; break;
-    case noxScene_shader_kind::SHADOW: word = trailing_blank ? "shadow " : "shadow"; break;
-    case noxScene_shader_kind::VOLUME: word = trailing_blank ? "volume " : "volume"; break;
-    case noxScene_shader_kind::REFLECTION_MAP: word = trailing_blank ? "reflection map " : "reflection map"; break;
+    case noxScene_shader_kind::SURFACE: word = "surface"; break;
+    case noxScene_shader_kind::SHADOW: word = "shadow"; break;
+    case noxScene_shader_kind::VOLUME: word = "volume"; break;
+    case noxScene_shader_kind::REFLECTION_MAP: word = "reflection map"; break;
     default:
         print_indented("// assuming surface shader\n");
-        word = "surface ";
+        word = "surface";
+        trailing_blank = true;
         break;
     }
-    print_indented("%s", word);
+    print_indented(trailing_blank ? "%s " : "%s", word);
 }
 
 void noxScene_api_file::attach_shader_block(noxScene_shader_kind kind, noxScene_block* block) {
@@ -319,11 +321,15 @@ void noxScene_api_file::attach_shader_id(noxScene_shader_kind kind, int id) {
     print_plain(" %d\n", id);
 }
 
-bool noxScene_api_file::begin_shader(const char* name, const char* type) {
+// Every shader saves what its end gives back, and takes parameters as a list.
+void noxScene_api_file::save_shader_state() {
     saved_captures.push(capture);
     saved_blocks.push(capture_block);
-    saved_syntaxes.push(syntax);
-    syntax = noxScene_block_syntax::PARAMETER_LIST;
+    nest_syntax(noxScene_block_syntax::PARAMETER_LIST);
+}
+
+bool noxScene_api_file::begin_shader(const char* name, const char* type) {
+    save_shader_state();
     if (name) {
         // A named shader is a definition of its own and never captured.
         capture = 0;
@@ -345,10 +351,7 @@ bool noxScene_api_file::begin_shader(const char* name, const char* type) {
 }
 
 bool noxScene_api_file::begin_shader_with_id(const char* type, int id) {
-    saved_captures.push(capture);
-    saved_blocks.push(capture_block);
-    saved_syntaxes.push(syntax);
-    syntax = noxScene_block_syntax::PARAMETER_LIST;
+    save_shader_state();
     capture = 0;
     print_indented("#define shader %d %s {\n", id, type ? type : "");
     ++depth;
@@ -392,10 +395,7 @@ noxScene_block* noxScene_api_file::new_block() {
     noxScene_block* block = new (std::nothrow) noxScene_block{};
     if (!block) return nullptr;
     std::memcpy(block->tag, "ERROR", 6);
-    block->data = nullptr;
-    block->size = 0;
     block->capacity = -1;
-    block->binary = 0;
     owned_blocks.push(block);
     return block;
 }
@@ -451,11 +451,7 @@ void noxScene_api_file::block_append_word(noxScene_block* block, uint32_t word) 
     if (static_cast<int64_t>(block->size) + 5 >= block->capacity) {
         if (!regrow(block, 2 * static_cast<int64_t>(block->capacity) + 516)) return;
     }
-    unsigned char* at = reinterpret_cast<unsigned char*>(block->data + block->size);
-    at[0] = static_cast<unsigned char>(word);
-    at[1] = static_cast<unsigned char>(word >> 8);
-    at[2] = static_cast<unsigned char>(word >> 16);
-    at[3] = static_cast<unsigned char>(word >> 24);
+    store_little_endian(word, reinterpret_cast<unsigned char*>(block->data + block->size));
     block->binary = 1;
     block->size += 4;
     block->data[block->size] = '\0';
