@@ -4,7 +4,7 @@
 #include <set>
 #include <sstream>
 
-#include "platform/windows/win_text.h"
+#include "platform/windows/win_utf8.h"
 
 namespace standin {
 namespace toolkit {
@@ -19,18 +19,6 @@ std::vector<std::string> splitLines(const std::string& content) {
         lines.push_back(line);
     }
     return lines;
-}
-
-// False for text that is not well-formed UTF-8.
-bool fromUtf8(const std::string& text, std::wstring& wide) {
-    wide.clear();
-    if (text.empty()) return true;
-    const int length = static_cast<int>(text.size());
-    const int chars = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text.data(), length, nullptr, 0);
-    if (chars <= 0) return false;
-    wide.assign(static_cast<std::size_t>(chars), L'\0');
-    MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text.data(), length, &wide[0], chars);
-    return true;
 }
 
 bool isKey(const std::string& line) {
@@ -78,7 +66,7 @@ MessageFile parseMessageFile(const std::string& content) {
         }
         const bool hasTranslation = !translated.empty() && translated != "#";
         std::wstring shown;
-        if (!fromUtf8(hasTranslation ? translated : text, shown)) {
+        if (!standin::fromUtf8Strict(hasTranslation ? translated : text, shown)) {
             file.problems.push_back(at(keyLine + (hasTranslation ? 2 : 1), "text of \"" + key + "\" is not UTF-8"));
         }
         file.entries.push_back(MessageEntry{key, shown, static_cast<int>(keyLine) + 1});

@@ -6,7 +6,7 @@
 #include "platform/toolkit/array_ledger.h"
 #include "platform/toolkit/message_file.h"
 #include "platform/windows/win_faults.h"
-#include "platform/windows/win_text.h"
+#include "platform/windows/win_utf8.h"
 
 namespace standin {
 namespace toolkit {
@@ -131,13 +131,7 @@ Session& session() {
 
 std::string describe(const wchar_t* text) {
     if (text == nullptr) return "(null)";
-    if (*text == L'\0') return std::string();
-    const int bytes = WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
-    if (bytes <= 0) return "(unconvertible)";
-    std::string utf8(static_cast<std::size_t>(bytes), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, text, -1, &utf8[0], bytes, nullptr, nullptr);
-    utf8.resize(static_cast<std::size_t>(bytes) - 1);
-    return utf8;
+    return standin::toUtf8(text);
 }
 
 std::string describe(const char* text) { return text == nullptr ? "(null)" : text; }

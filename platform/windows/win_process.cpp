@@ -3,6 +3,7 @@
 #include "platform/windows/win_faults.h"
 #include "platform/windows/win_path.h"
 #include "platform/windows/win_text.h"
+#include "platform/windows/win_utf8.h"
 
 #include <cerrno>
 #include <chrono>
@@ -43,26 +44,6 @@ ProcessTable& table() {
     return state;
 }
 
-std::string utf8(const std::wstring& text) {
-    if (text.empty()) return std::string();
-    const int size = WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, nullptr, 0, nullptr, nullptr);
-    if (size <= 0) return std::string();
-    std::string out(static_cast<size_t>(size), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, &out[0], size, nullptr, nullptr);
-    out.resize(static_cast<size_t>(size - 1));
-    return out;
-}
-
-std::wstring wide(const std::string& text) {
-    if (text.empty()) return std::wstring();
-    const int size = MultiByteToWideChar(CP_UTF8, 0, text.c_str(), -1, nullptr, 0);
-    if (size <= 0) return std::wstring();
-    std::wstring out(static_cast<size_t>(size), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, text.c_str(), -1, &out[0], size);
-    out.resize(static_cast<size_t>(size - 1));
-    return out;
-}
-
 // Windows command-line splitting, simplified: blanks separate words, a
 // double quote starts or ends a run in which blanks are kept.
 std::vector<std::string> splitCommandLine(const std::wstring& commandLine) {
@@ -75,7 +56,7 @@ std::vector<std::string> splitCommandLine(const std::wstring& commandLine) {
             quoted = !quoted;
             inWord = true;
         } else if ((c == L' ' || c == L'\t') && !quoted) {
-            if (inWord) words.push_back(utf8(word));
+            if (inWord) words.push_back(standin::toUtf8(word));
             word.clear();
             inWord = false;
         } else {
@@ -83,7 +64,7 @@ std::vector<std::string> splitCommandLine(const std::wstring& commandLine) {
             inWord = true;
         }
     }
-    if (inWord) words.push_back(utf8(word));
+    if (inWord) words.push_back(standin::toUtf8(word));
     return words;
 }
 
@@ -92,7 +73,7 @@ std::vector<std::string> environmentBlock(const void* block, bool wide) {
     std::vector<std::string> entries;
     if (wide) {
         for (const wchar_t* p = static_cast<const wchar_t*>(block); *p != L'\0'; p += std::wcslen(p) + 1) {
-            entries.push_back(utf8(p));
+            entries.push_back(standin::toUtf8(p));
         }
     } else {
         for (const char* p = static_cast<const char*>(block); *p != '\0'; p += std::strlen(p) + 1) {
@@ -224,7 +205,7 @@ BOOL CreateProcessW(LPCWSTR applicationName, LPWSTR commandLine, LPSECURITY_ATTR
         if (applicationName == nullptr) {
             // The program is the command line's first word.
             const std::vector<std::string> words = splitCommandLine(launch.commandLine);
-            if (!words.empty()) launch.application = wide(words[0]);
+            if (!words.empty()) launch.application = standin::fromUtf8(words[0]);
         }
         pid_t pid = 0;
         const int spawnError = spawnProgram(launch, environment, creationFlags, pid);

@@ -2,6 +2,7 @@
 
 #include "platform/windows/win_registry.h"
 #include "platform/windows/win_text.h"
+#include "platform/windows/win_utf8.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -36,17 +37,6 @@ std::wstring fromCodePage(UINT codePage, const char* bytes, size_t length, bool 
 bool validUtf8(const std::string& bytes) {
     return bytes.empty() || MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, bytes.data(),
                                                 static_cast<int>(bytes.size()), nullptr, 0) > 0;
-}
-
-std::string toUtf8(const std::wstring& text) {
-    if (text.empty()) return std::string();
-    const int size = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0,
-                                         nullptr, nullptr);
-    if (size <= 0) return std::string();
-    std::string out(static_cast<size_t>(size), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), &out[0], size, nullptr,
-                        nullptr);
-    return out;
 }
 
 // UTF-16LE bytes to wide characters, pairing surrogates; an odd last byte
@@ -369,7 +359,7 @@ std::string escaped(const std::wstring& text) {
         if (c == L'\\' || c == L'"') out += L'\\';
         out += c;
     }
-    return "\"" + toUtf8(out) + "\"";
+    return "\"" + standin::toUtf8(out) + "\"";
 }
 
 // Text that a quoted string carries exactly: one NUL at the end and no NUL,
@@ -422,7 +412,7 @@ std::string formatValue(const ValueEntry& value) {
 
 void formatKey(const KeyNode& key, const std::wstring& fullName, bool writeSection, std::string& out) {
     if (writeSection) {
-        out += "[" + toUtf8(fullName) + "]\r\n";
+        out += "[" + standin::toUtf8(fullName) + "]\r\n";
         for (const ValueEntry& value : key.values) out += formatValue(value) + "\r\n";
         out += "\r\n";
     }
@@ -543,7 +533,7 @@ bool parse(const std::string& bytes, Hives& hives, std::string& error) {
 }
 
 std::string format(const Hives& hives) {
-    std::string out = toUtf8(kVersion5Header) + "\r\n\r\n";
+    std::string out = standin::toUtf8(kVersion5Header) + "\r\n\r\n";
     for (int hive = 0; hive < 2; ++hive) {
         formatKey(hives[hive], kHiveNames[hive], !hives[hive].values.empty(), out);
     }
