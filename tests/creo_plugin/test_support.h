@@ -12,22 +12,19 @@
 
 #include "creo_plugin/PluginState.h"
 #include "platform/toolkit/session.h"
+#include "tests/fixtures/scratch.h"
 
 namespace testing_support {
 
 // Makes a fresh folder the current directory for the life of the object.
 class WorkingFolder {
 public:
-    WorkingFolder() : previous_(std::filesystem::current_path()) {
-        std::string pattern = (std::filesystem::temp_directory_path() / "vellora_plugin_XXXXXX").string();
-        if (mkdtemp(&pattern[0]) == nullptr) throw std::runtime_error("cannot make a working folder");
-        path_ = pattern;
+    WorkingFolder() : previous_(std::filesystem::current_path()), path_(scratch_.path()) {
         std::filesystem::current_path(path_);
     }
     ~WorkingFolder() {
         std::error_code ignored;
         std::filesystem::current_path(previous_, ignored);
-        std::filesystem::remove_all(path_, ignored);
     }
     WorkingFolder(const WorkingFolder&) = delete;
     WorkingFolder& operator=(const WorkingFolder&) = delete;
@@ -35,16 +32,12 @@ public:
     const std::filesystem::path& path() const { return path_; }
 
 private:
+    ScratchDir scratch_;
     std::filesystem::path previous_;
     std::filesystem::path path_;
 };
 
-inline std::string readBytes(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream content;
-    content << in.rdbuf();
-    return content.str();
-}
+inline std::string readBytes(const std::filesystem::path& path) { return readFile(path.string()); }
 
 inline void writeBytes(const std::filesystem::path& path, const std::string& content) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);

@@ -60,14 +60,8 @@ namespace livelink_test {
 inline const char* livelinkModulePath() { return VELLORA_LIVELINK_MODULE; }
 inline const char* rendererPath() { return VELLORA_RENDERER_PATH; }
 
-inline std::wstring widen(const std::string& text) { return std::wstring(text.begin(), text.end()); }
-
-inline std::string readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream content;
-    content << in.rdbuf();
-    return content.str();
-}
+using testing_support::readFile;
+using testing_support::widen;
 
 inline bool fileExists(const std::string& path) {
     struct stat info {};

@@ -1,5 +1,6 @@
 #include "platform/windows/win_crt.h"
 #include "platform/windows/win_faults.h"
+#include "tests/fixtures/scratch.h"
 
 #include <gtest/gtest.h>
 
@@ -18,27 +19,14 @@ namespace {
 // A fresh folder per test, removed with everything in it afterwards.
 class WinCrt : public ::testing::Test {
 protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/win_crt_testXXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir_ = pattern;
-    }
-    void TearDown() override {
-        standin::clearFailures();
-        std::error_code ignored;
-        std::filesystem::remove_all(dir_, ignored);
-    }
+    void TearDown() override { standin::clearFailures(); }
 
-    static std::string readFile(const std::string& path) {
-        std::ifstream in(path, std::ios::binary);
-        std::ostringstream text;
-        text << in.rdbuf();
-        return text.str();
-    }
+    static std::string readFile(const std::string& path) { return testing_support::readFile(path); }
 
     static std::wstring wide(const std::string& ascii) { return std::wstring(ascii.begin(), ascii.end()); }
 
-    std::string dir_;
+    testing_support::ScratchDir scratch_;
+    const std::string dir_ = scratch_.path();
 };
 
 TEST_F(WinCrt, BackslashesAreSeparators) {

@@ -7,6 +7,7 @@
 #include "LightFactory.h"
 #include "noxScene_api.h"
 #include "noxSceneapi_oo.h"
+#include "tests/fixtures/scratch.h"
 
 #include <gtest/gtest.h>
 
@@ -183,34 +184,17 @@ private:
 
 // ------------------------------------------------------------ files, golden
 
-inline std::string readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
+using testing_support::readFile;
 
-// A scratch folder, removed with its contents when the test ends.
+// A scratch folder, removed with its contents when the test ends; file()
+// names a path inside it.
 class TempDir {
 public:
-    TempDir() {
-        char pattern[] = "/tmp/sceneapi_testXXXXXX";
-        const char* made = mkdtemp(pattern);
-        EXPECT_NE(made, nullptr);
-        path_ = made != nullptr ? made : "/tmp";
-    }
-    ~TempDir() {
-        std::error_code ignored;
-        if (path_ != "/tmp") std::filesystem::remove_all(path_, ignored);
-    }
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-
-    const std::string& path() const { return path_; }
-    std::string file(const std::string& name) const { return path_ + "/" + name; }
+    const std::string& path() const { return scratch_.path(); }
+    std::string file(const std::string& name) const { return scratch_.at(name); }
 
 private:
-    std::string path_;
+    testing_support::ScratchDir scratch_;
 };
 
 // Descriptors the process holds open (the count of a folder listing, so
