@@ -163,11 +163,7 @@ void appendPath(TiXmlElement& root, const char* name, const std::wstring& path) 
 
 }  // namespace
 
-std::string settingsFileName() {
-    char name[64];
-    std::snprintf(name, sizeof name, "vellora%d_plugin_settings.xml", kVelloraMajorVersion);
-    return name;
-}
+std::string settingsFileName() { return rootElementName() + ".xml"; }
 
 void readSettings(PluginState& state) {
     std::string content;
@@ -226,7 +222,7 @@ void writeSettings(const PluginState& state) {
     TiXmlDocument document;
     document.LinkEndChild(new TiXmlDeclaration("1.0", "", ""));
     document.LinkEndChild(root);
-    File file(_wfopen(widened(rootName + ".xml").c_str(), L"w"));
+    File file(_wfopen(widened(settingsFileName()).c_str(), L"w"));
     if (!file) return;
     document.SaveFile(file.get());
 }
