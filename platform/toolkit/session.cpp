@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "platform/toolkit/array_ledger.h"
+#include "platform/toolkit/dialog_engine.h"
 #include "platform/toolkit/message_file.h"
 #include "platform/windows/win_faults.h"
 #include "platform/windows/win_utf8.h"
@@ -11,7 +12,7 @@
 namespace standin {
 namespace toolkit {
 
-Session::Session() : arrays_(std::make_unique<ArrayLedger>()) {}
+Session::Session() : arrays_(std::make_unique<ArrayLedger>()), dialogs_(std::make_unique<DialogEngine>()) {}
 Session::~Session() = default;
 
 void Session::reset() {
@@ -24,6 +25,7 @@ void Session::reset() {
     standin::clearFailures();
     calls_.clear();
     arrays_->clear();
+    dialogs_->clear();
     misuses_.clear();
 }
 
@@ -121,6 +123,8 @@ std::vector<CallRecord> Session::callsOf(const std::string& function) const {
 }
 
 std::size_t Session::liveArrayCount() const { return arrays_->size(); }
+
+ScriptedUser& Session::user() { return dialogs_->user(); }
 
 void Session::reportMisuse(std::string what) { misuses_.push_back(std::move(what)); }
 

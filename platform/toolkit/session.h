@@ -39,6 +39,8 @@ struct CallRecord {
 };
 
 class ArrayLedger;
+class DialogEngine;
+class ScriptedUser;
 
 class Session {
 public:
@@ -88,6 +90,11 @@ public:
     ArrayLedger& arrays() { return *arrays_; }
     std::size_t liveArrayCount() const;
 
+    // Dialogs built with ProUI, the scripted user who answers them and the
+    // file dialogs, and the strings the dialog calls hand out.
+    DialogEngine& dialogs() { return *dialogs_; }
+    ScriptedUser& user();
+
     // Uses of the TOOLKIT that would corrupt a real session (freeing what the
     // session did not hand out, ...); tests expect none.
     void reportMisuse(std::string what);
@@ -102,6 +109,7 @@ private:
     std::map<std::string, ProError> failureCodes_;
     std::vector<CallRecord> calls_;
     std::unique_ptr<ArrayLedger> arrays_;
+    std::unique_ptr<DialogEngine> dialogs_;
     std::vector<std::string> misuses_;
 
     ProMdl addModel(const std::wstring& name, int type);

@@ -9,3 +9,5 @@
 #include "platform/toolkit/pro_asmcomp.h"
 #include "platform/toolkit/pro_simprep.h"
 #include "platform/toolkit/pro_command.h"
+#include "platform/toolkit/pro_ui.h"
+#include "platform/toolkit/pro_file_dialog.h"
