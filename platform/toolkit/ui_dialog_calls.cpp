@@ -74,7 +74,7 @@ ProError ProUIDialogDisableResizing(const char* dialog) {
 ProError ProUIDialogActivate(const char* dialog, int* status) {
     // Logged as it starts, so the log shows the calls its actions make after it.
     Dialog* toRun = nullptr;
-    const ProError started = onDialog("ProUIDialogActivate", dialog, "", [&](Session& s, Dialog& found) -> ProError {
+    const ProError started = onDialog("ProUIDialogActivate", dialog, status != nullptr ? "status" : "no status", [&](Session& s, Dialog& found) -> ProError {
         if (found.state == DialogState::Active) {
             s.reportMisuse(std::string("ProUIDialogActivate of ") + quoted(dialog) + ", which is active already");
             return PRO_TK_BAD_CONTEXT;
