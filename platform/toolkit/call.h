@@ -20,7 +20,7 @@ namespace toolkit {
 class Call {
 public:
     Call(const char* function, std::string arguments)
-        : session_(session()), function_(function), arguments_(std::move(arguments)),
+        : session_(standin::toolkit::session()), function_(function), arguments_(std::move(arguments)),
           failure_(session_.takeFailure(function)) {}
 
     bool failed() const { return failure_ != PRO_TK_NO_ERROR; }
