@@ -1,6 +1,7 @@
 #pragma once
 // Layers of a model and the status each item has on them.
 
+#include <cstddef>
 #include <functional>
 #include <optional>
 #include <string>

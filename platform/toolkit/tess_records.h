@@ -2,7 +2,9 @@
 // What asking a surface for its tessellation gives: a script from (chord
 // height, how often this surface was asked) to an outcome.
 
+#include <algorithm>
 #include <array>
+#include <cstddef>
 #include <optional>
 #include <vector>
 
@@ -53,7 +55,7 @@ struct TessScript {
             case Kind::InsideWindow: return chordHeight >= lo && chordHeight <= hi ? always : outside;
             case Kind::Sequence:
                 if (sequence.empty()) return always;
-                return sequence[call < static_cast<int>(sequence.size()) ? call : sequence.size() - 1];
+                return sequence[std::min<std::size_t>(call < 0 ? 0 : call, sequence.size() - 1)];
         }
         return always;
     }
