@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "platform/toolkit/scripted_user.h"
-#include "platform/toolkit/ui_strings.h"
 
 namespace standin {
 namespace toolkit {
@@ -48,14 +47,13 @@ const Component* Dialog::find(const std::string& component) const {
     return const_cast<Dialog*>(this)->find(component);
 }
 
-DialogEngine::DialogEngine() : user_(std::make_unique<ScriptedUser>()), strings_(std::make_unique<UiStrings>()) {}
+DialogEngine::DialogEngine() : user_(std::make_unique<ScriptedUser>()) {}
 DialogEngine::~DialogEngine() = default;
 
 void DialogEngine::clear() {
     dialogs_.clear();
     active_.clear();
     user_->clear();
-    strings_->clear();
 }
 
 Dialog* DialogEngine::live(const std::string& name) {

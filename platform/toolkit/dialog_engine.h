@@ -17,7 +17,6 @@ namespace standin {
 namespace toolkit {
 
 class ScriptedUser;
-class UiStrings;
 
 enum class ComponentKind { Label, Spinbox, Slider, CheckButton, RadioGroup, Separator, Layout, PushButton, InputPanel };
 
@@ -91,7 +90,7 @@ public:
     DialogEngine(const DialogEngine&) = delete;
     DialogEngine& operator=(const DialogEngine&) = delete;
 
-    // Forgets every dialog, the script and the strings still handed out.
+    // Forgets every dialog and the script.
     void clear();
 
     // The dialog of that name that is not destroyed, or null.
@@ -118,13 +117,11 @@ public:
     bool destroy(Dialog& dialog);
 
     ScriptedUser& user() { return *user_; }
-    UiStrings& strings() { return *strings_; }
 
 private:
     std::vector<std::unique_ptr<Dialog>> dialogs_;
     std::vector<Dialog*> active_;
     std::unique_ptr<ScriptedUser> user_;
-    std::unique_ptr<UiStrings> strings_;
 };
 
 }  // namespace toolkit

@@ -13,4 +13,3 @@
 #include "platform/toolkit/pro_command.h"
 #include "platform/toolkit/pro_ui.h"
 #include "platform/toolkit/pro_file_dialog.h"
-#include "platform/toolkit/pending_core.h"

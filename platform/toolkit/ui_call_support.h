@@ -1,11 +1,12 @@
 #pragma once
-// The frame every ProUI call shares: an injected failure first, then the
-// dialog and component looked up by name (an unknown name or a component of
+// The frame every ProUI call shares: an injected failure first (a Call),
+// then the dialog and component looked up by name (an unknown name or a component of
 // another kind is a misuse, refused), then the call's own work; each call is
 // logged with its arguments and result.
 
 #include <string>
 
+#include "platform/toolkit/call.h"
 #include "platform/toolkit/dialog_engine.h"
 #include "platform/toolkit/session.h"
 
@@ -19,11 +20,12 @@ std::string number(double value);
 std::string number(int value);
 std::string gridText(const ProUIGridopts* grid);
 
+// A Call (call.h) whose work is `body(session)`.
 template <typename Body>
 ProError call(const char* function, const std::string& arguments, Body body) {
-    Session& s = session();
-    if (ProError failure = s.takeFailure(function)) return s.record(function, arguments, failure);
-    return s.record(function, arguments, body(s));
+    Call frame(function, arguments);
+    if (frame.failed()) return frame.failure();
+    return frame.done(body(frame.session()));
 }
 
 // The live dialog of that name; a misuse when there is none.

@@ -214,7 +214,7 @@ ProError ProUIRadiogroupSelectednamesGet(const char* dialog, const char* group, 
     return onComponent("ProUIRadiogroupSelectednamesGet", dialog, group, kRadio, "", [&](Component& found) {
         if (count == nullptr || names == nullptr) return PRO_TK_BAD_INPUTS;
         *count = static_cast<int>(found.selectedNames.size());
-        *names = found.selectedNames.empty() ? nullptr : session().dialogs().strings().handOutNames(found.selectedNames);
+        *names = found.selectedNames.empty() ? nullptr : handOutStringArray(session(), found.selectedNames);
         return PRO_TK_NO_ERROR;
     });
 }
@@ -253,7 +253,7 @@ ProError ProUIInputpanelValueSet(const char* dialog, const char* panel, const wc
 }
 ProError ProUIInputpanelWidestringGet(const char* dialog, const char* panel, wchar_t** text) {
     return get("ProUIInputpanelWidestringGet", dialog, panel, kPanel, text,
-               [](const Component& found) { return session().dialogs().strings().handOutWide(found.value); });
+               [](const Component& found) { return handOutWideString(session(), found.value); });
 }
 
 // Releasing what the getters handed out.
@@ -264,22 +264,13 @@ ProError ProWstringFree(wchar_t* text) {
     std::snprintf(shown, sizeof shown, "%p", static_cast<void*>(text));
     return call("ProWstringFree", shown, [&](Session& s) -> ProError {
         if (text == nullptr) return PRO_TK_BAD_INPUTS;
-        if (!s.dialogs().strings().releaseWide(text)) {
-            s.reportMisuse("ProWstringFree of a text that was not handed out or was freed already");
-            return PRO_TK_BAD_INPUTS;
-        }
-        return PRO_TK_NO_ERROR;
+        return s.releaseAllocation(Allocation::WideString, text, "ProWstringFree") ? PRO_TK_NO_ERROR : PRO_TK_BAD_INPUTS;
     });
 }
 
 ProError ProStringarrayFree(char** names, int count) {
     return call("ProStringarrayFree", number(count), [&](Session& s) -> ProError {
         if (names == nullptr) return count == 0 ? PRO_TK_NO_ERROR : PRO_TK_BAD_INPUTS;
-        if (!s.dialogs().strings().releaseNames(names, count)) {
-            s.reportMisuse("ProStringarrayFree of an array that was not handed out, was freed already or has another "
-                           "count than " + number(count));
-            return PRO_TK_BAD_INPUTS;
-        }
-        return PRO_TK_NO_ERROR;
+        return releaseStringArray(s, names, count, "ProStringarrayFree") ? PRO_TK_NO_ERROR : PRO_TK_BAD_INPUTS;
     });
 }

@@ -1,53 +1,52 @@
 #include "platform/toolkit/ui_strings.h"
 
-#include <algorithm>
+#include <memory>
+#include <utility>
+
+#include "platform/toolkit/session.h"
 
 namespace standin {
 namespace toolkit {
 
-struct UiStrings::NameArray {
+namespace {
+
+struct NameArray {
     std::vector<std::string> names;
     std::vector<char*> pointers;
 };
 
-UiStrings::UiStrings() = default;
-UiStrings::~UiStrings() = default;
+using HeldText = AllocationLedger::HeldValue<std::wstring>;
+using HeldNames = AllocationLedger::HeldValue<NameArray>;
 
-wchar_t* UiStrings::handOutWide(const std::wstring& text) {
-    auto copy = std::make_unique<wchar_t[]>(text.size() + 1);
-    std::copy(text.begin(), text.end(), copy.get());
-    copy[text.size()] = L'\0';
-    wchar_t* handed = copy.get();
-    wide_.emplace(handed, std::move(copy));
+}  // namespace
+
+wchar_t* handOutWideString(Session& session, const std::wstring& text) {
+    auto held = std::make_unique<HeldText>(text);
+    wchar_t* handed = &held->value[0];
+    session.ledger().handOut(Allocation::WideString, handed, std::move(held));
     return handed;
 }
 
-bool UiStrings::releaseWide(const wchar_t* text) { return wide_.erase(text) != 0; }
-
-char** UiStrings::handOutNames(const std::vector<std::string>& names) {
-    auto array = std::make_unique<NameArray>();
-    array->names = names;
+char** handOutStringArray(Session& session, const std::vector<std::string>& names) {
+    auto held = std::make_unique<HeldNames>(NameArray{names, {}});
+    NameArray& array = held->value;
     // One spare slot, so that an empty array still has an address of its own.
-    array->pointers.reserve(names.size() + 1);
-    for (std::string& name : array->names) array->pointers.push_back(&name[0]);
-    array->pointers.push_back(nullptr);
-    char** handed = array->pointers.data();
-    nameArrays_.emplace(handed, std::move(array));
+    array.pointers.reserve(names.size() + 1);
+    for (std::string& name : array.names) array.pointers.push_back(&name[0]);
+    array.pointers.push_back(nullptr);
+    char** handed = array.pointers.data();
+    session.ledger().handOut(Allocation::StringArray, handed, std::move(held));
     return handed;
 }
 
-bool UiStrings::releaseNames(char** names, int count) {
-    auto known = nameArrays_.find(names);
-    if (known == nameArrays_.end() || count < 0 || static_cast<std::size_t>(count) != known->second->names.size()) {
+bool releaseStringArray(Session& session, char** names, int count, const char* function) {
+    const NameArray* known = session.ledger().findValue<NameArray>(Allocation::StringArray, names);
+    if (known != nullptr && (count < 0 || static_cast<std::size_t>(count) != known->names.size())) {
+        session.reportMisuse(std::string(function) + " with the count " + std::to_string(count) + " for an array of " +
+                             std::to_string(known->names.size()));
         return false;
     }
-    nameArrays_.erase(known);
-    return true;
-}
-
-void UiStrings::clear() {
-    wide_.clear();
-    nameArrays_.clear();
+    return session.releaseAllocation(Allocation::StringArray, names, function);
 }
 
 }  // namespace toolkit

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -21,8 +22,15 @@ ComponentPath pathOf(ProMdl owner, const std::vector<int>& ids) {
     return path;
 }
 
+const std::vector<Matrix4>* framesOf(const PluginState& state, const std::vector<int>& ids) {
+    const ComponentPath key = pathOf(nullptr, ids);
+    const auto found = state.animationFrames.lower_bound(key);
+    return isComponentPathFound(state.animationFrames, found, key) ? &found->second : nullptr;
+}
+
 class AnimationEmit : public testing_support::PluginTest {
 protected:
+    static standin::toolkit::Session& session() { return standin::toolkit::session(); }
     PluginState& state() { return *getPluginState(); }
 
     void readHundredFrames() {
@@ -65,6 +73,68 @@ TEST_F(AnimationEmit, SendsOneMatrixAndOneTimestampPerFrame) {
     EXPECT_EQ(calls[107], "add_array_element 6");
     EXPECT_EQ(calls[207], "end_array");
     EXPECT_EQ(calls[208], "end_animation");
+}
+
+standin::toolkit::Matrix translation(double x, double y, double z) {
+    standin::toolkit::Matrix moved = standin::toolkit::identityMatrix();
+    moved[3] = {x, y, z, 1};
+    return moved;
+}
+
+// Keeps the matrices sent, beside the recorded calls.
+struct MatrixCapture : scene_test::RecordingScene {
+    std::vector<Matrix4> matrices;
+    void add_array_element(int type, const void* value) override {
+        RecordingScene::add_array_element(type, value);
+        if (type != noxScene_value_type::MATRIX) return;
+        Matrix4 sent;
+        std::memcpy(&sent, value, sizeof sent);
+        matrices.push_back(sent);
+    }
+};
+
+struct CaptureFactory : nox::LightFactory {
+    MatrixCapture scene;
+    noxScene_api* create() override { return &scene; }
+    void on_attach(nox::noxSceneapi_oo*) override {}
+    void release() override {}
+};
+
+TEST_F(AnimationEmit, WithoutAPlacementTheFramesAreSentAsTheFileGivesThem) {
+    readHundredFrames();
+    session().failCall("ProAsmcomppathTrfGet");
+    CaptureFactory factory;
+    nox::noxSceneapi_oo wrapper(&factory);
+    state().sceneWrapper = &wrapper;
+    emitAnimation(state(), pathOf(nullptr, {5, 7}), pathOf(nullptr, {5, 7}), "ARM");
+    state().sceneWrapper = nullptr;
+    EXPECT_EQ(factory.scene.matrices, *framesOf(state(), {5, 7}));
+}
+
+// The file's arm turns about the z axis around its placement at frame 1,
+// (120, 0, 0) in its parent; the pin below it rises; the base never moves.
+TEST_F(AnimationEmit, HundredFrameBlocksThroughTheSceneFileWriter) {
+    auto& s = session();
+    ProMdl top = s.addAssembly(L"TOP");
+    ProMdl base = s.addAssembly(L"BASE");
+    ProMdl arm = s.addAssembly(L"ARM");
+    ProMdl pin = s.addPart(L"PIN");
+    s.addComponent(top, 5, base, translation(0, 0, 10));
+    s.addComponent(base, 7, arm, translation(120, 0, 0));
+    s.addComponent(arm, 12, pin);
+    readHundredFrames();
+
+    const std::string written = scene_test::writeScene([&](nox::noxSceneapi_oo& w) {
+        w.get_api()->set_format_flags(0);
+        state().sceneWrapper = &w;
+        w.begin_group("TOP");
+        emitAnimation(state(), pathOf(nullptr, {5}), pathOf(top, {5}), "BASE");
+        emitAnimation(state(), pathOf(nullptr, {5, 7}), pathOf(base, {7}), "ARM");
+        emitAnimation(state(), pathOf(nullptr, {5, 7, 12}), pathOf(arm, {12}), "PIN");
+        w.end_group();
+        state().sceneWrapper = nullptr;
+    });
+    testing_support::expectMatchesGolden(written, "animation_100_frames.vlb");
 }
 
 }  // namespace

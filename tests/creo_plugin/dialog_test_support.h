@@ -11,7 +11,6 @@
 #include "platform/toolkit/dialog_snapshot.h"
 #include "platform/toolkit/scripted_user.h"
 #include "platform/toolkit/session.h"
-#include "platform/toolkit/ui_strings.h"
 #include "test_support.h"
 
 namespace testing_support {
@@ -20,11 +19,11 @@ class DialogTest : public PluginTest {
 protected:
     DialogTest() {
         session().setTextFolder(resourcePath("").string());
-        standin::toolkit::pendingSetCurrent(session().addPart(L"BRACKET"));
+        session().setCurrent(session().addPart(L"BRACKET"));
     }
     ~DialogTest() override {
-        EXPECT_EQ(session().dialogs().strings().liveWide(), 0u);
-        EXPECT_EQ(session().dialogs().strings().liveNameArrays(), 0u);
+        EXPECT_EQ(session().live(standin::toolkit::Allocation::WideString), 0u);
+        EXPECT_EQ(session().live(standin::toolkit::Allocation::StringArray), 0u);
         EXPECT_TRUE(session().misuses().empty()) << session().misuses().front();
         if (expectScriptFits_) {
             EXPECT_TRUE(user().problems().empty()) << user().problems().front();
@@ -35,7 +34,7 @@ protected:
 
     static standin::toolkit::Session& session() { return standin::toolkit::session(); }
     static standin::toolkit::ScriptedUser& user() { return session().user(); }
-    static void noCurrentModel() { standin::toolkit::pendingSetCurrent(nullptr); }
+    static void noCurrentModel() { session().setCurrent(nullptr); }
 
     // The dialog as it was when the plug-in destroyed it.
     static std::string snapshotOf(const std::string& dialog) {

@@ -11,7 +11,6 @@
 #include "platform/toolkit/scripted_user.h"
 #include "platform/toolkit/session.h"
 #include "platform/toolkit/toolkit.h"
-#include "platform/toolkit/ui_strings.h"
 #include "test_support.h"
 
 namespace {
@@ -88,8 +87,8 @@ class ToolkitDialogs : public testing_support::SessionTest {
 protected:
     ToolkitDialogs() { actionsRun().clear(); }
     ~ToolkitDialogs() override {
-        EXPECT_EQ(session().dialogs().strings().liveWide(), 0u);
-        EXPECT_EQ(session().dialogs().strings().liveNameArrays(), 0u);
+        EXPECT_EQ(session().live(standin::toolkit::Allocation::WideString), 0u);
+        EXPECT_EQ(session().live(standin::toolkit::Allocation::StringArray), 0u);
     }
 
     standin::toolkit::ScriptedUser& user() { return session().user(); }

@@ -29,7 +29,7 @@ void check(bool holds) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size == 0) return 0;
     static PluginState state;
-    standin::toolkit::session().reset();  // the call log would grow without end
+    standin::toolkit::session().setQuietCallLog(true);  // counts only: the log would grow without end
     std::string text(reinterpret_cast<const char*>(data), size);
     std::FILE* file = fmemopen(&text[0], text.size(), "r");
     if (file == nullptr) return 0;
