@@ -11,22 +11,14 @@
 #include "creo_plugin/Animation.h"
 #include "creo_plugin/FraFile.h"
 #include "creo_plugin/PluginState.h"
+#include "frame_map_support.h"
 #include "test_support.h"
 #include "tests/sceneapi/scene_test_support.h"
 
 namespace {
 
-ComponentPath pathOf(ProMdl owner, const std::vector<int>& ids) {
-    ComponentPath path = {};
-    ProAsmcomppathInit(owner, ids.data(), static_cast<int>(ids.size()), &path);
-    return path;
-}
-
-const std::vector<Matrix4>* framesOf(const PluginState& state, const std::vector<int>& ids) {
-    const ComponentPath key = pathOf(nullptr, ids);
-    const auto found = state.animationFrames.lower_bound(key);
-    return isComponentPathFound(state.animationFrames, found, key) ? &found->second : nullptr;
-}
+using testing_support::framesOf;
+using testing_support::pathOf;
 
 class AnimationEmit : public testing_support::PluginTest {
 protected:

@@ -13,9 +13,12 @@
 
 #include "creo_plugin/FraFile.h"
 #include "creo_plugin/PluginState.h"
+#include "frame_map_support.h"
 #include "test_support.h"
 
 namespace {
+
+using testing_support::framesOf;
 
 // A frame file held in memory, opened as a stream.
 class MemoryFile {
@@ -39,19 +42,6 @@ void parse(PluginState& state, const std::string& text) {
     MemoryFile file(text);
     ASSERT_NE(file.get(), nullptr);
     parseFraFile(state, file.get());
-}
-
-ComponentPath pathOf(const std::vector<int>& ids) {
-    ComponentPath path = {};
-    path.table_num = static_cast<int>(ids.size());
-    for (std::size_t i = 0; i < ids.size(); ++i) path.comp_id_table[i] = ids[i];
-    return path;
-}
-
-const std::vector<Matrix4>* framesOf(const PluginState& state, const std::vector<int>& ids) {
-    const ComponentPath key = pathOf(ids);
-    const auto found = state.animationFrames.lower_bound(key);
-    return isComponentPathFound(state.animationFrames, found, key) ? &found->second : nullptr;
 }
 
 const std::string kHead = "parts: 2\nframes: 3\nMaFrame 1\n";
