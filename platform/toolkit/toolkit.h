@@ -9,5 +9,7 @@
 #include "platform/toolkit/pro_model.h"
 #include "platform/toolkit/pro_asmcomp.h"
 #include "platform/toolkit/pro_feature.h"
+#include "platform/toolkit/pro_appearance.h"
+#include "platform/toolkit/pro_view.h"
 #include "platform/toolkit/pro_simprep.h"
 #include "platform/toolkit/pro_command.h"
