@@ -11,3 +11,6 @@
 #include "platform/toolkit/pro_feature.h"
 #include "platform/toolkit/pro_simprep.h"
 #include "platform/toolkit/pro_command.h"
+#include "platform/toolkit/pro_curve.h"
+#include "platform/toolkit/pro_geometry.h"
+#include "platform/toolkit/pro_intf.h"
