@@ -2,14 +2,13 @@
 
 #include <algorithm>
 
+#include "platform/toolkit/dialog_snapshot.h"
 #include "platform/toolkit/scripted_user.h"
 
 namespace standin {
 namespace toolkit {
 
 namespace {
-
-std::string quoted(const std::string& name) { return "\"" + name + "\""; }
 
 // Actions take writable names, as Creo hands them.
 void runAction(const UiAction& action, const std::string& dialog, const std::string& component) {
@@ -101,7 +100,7 @@ bool apply(Dialog& dialog, const DialogEvent& event, ScriptedUser& user) {
         return true;
     }
     Component* component = dialog.find(event.component);
-    const std::string where = quoted(dialog.name) + "/" + quoted(event.component);
+    const std::string where = quotedText(dialog.name) + "/" + quotedText(event.component);
     if (component == nullptr) {
         user.report("no component " + where + " for the scripted event");
         return false;
@@ -138,7 +137,7 @@ bool apply(Dialog& dialog, const DialogEvent& event, ScriptedUser& user) {
         if (!expect(ComponentKind::RadioGroup)) return false;
         const auto& names = component->names;
         if (!names || std::find(names->begin(), names->end(), event.radioName) == names->end()) {
-            user.report(where + " has no button " + quoted(event.radioName));
+            user.report(where + " has no button " + quotedText(event.radioName));
             return false;
         }
         component->selectedNames = {event.radioName};
@@ -170,12 +169,12 @@ std::optional<int> DialogEngine::activate(Dialog& dialog) {
     while (!ended && !dialog.exitRequested) {
         std::optional<DialogEvent> event = user_->nextEvent();
         if (!event) {
-            user_->report("dialog " + quoted(dialog.name) + " left open with nothing scripted; ended as cancelled");
+            user_->report("dialog " + quotedText(dialog.name) + " left open with nothing scripted; ended as cancelled");
             dialog.exitStatus = PRO_TK_USER_ABORT;
             handedBack = PRO_TK_USER_ABORT;
             ended = true;
         } else if (event->dialog != dialog.name) {
-            user_->report("event for " + quoted(event->dialog) + " reached the active dialog " + quoted(dialog.name) +
+            user_->report("event for " + quotedText(event->dialog) + " reached the active dialog " + quotedText(dialog.name) +
                           "; ended as cancelled");
             dialog.exitStatus = PRO_TK_USER_ABORT;
             handedBack = PRO_TK_USER_ABORT;

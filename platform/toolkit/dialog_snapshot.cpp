@@ -11,13 +11,10 @@ namespace toolkit {
 
 namespace {
 
-std::string quoted(const std::string& text) { return "\"" + text + "\""; }
-std::string quoted(const std::wstring& text) { return quoted(describe(text.c_str())); }
-
 template <typename Text>
 std::string listText(const std::vector<Text>& entries) {
     std::string shown;
-    for (const Text& entry : entries) shown += (shown.empty() ? "" : ", ") + quoted(entry);
+    for (const Text& entry : entries) shown += (shown.empty() ? "" : ", ") + quotedText(entry);
     return shown;
 }
 
@@ -38,11 +35,11 @@ std::string showInt(int value) { return std::to_string(value); }
 std::string showDouble(double value) { return shortestText(value); }
 
 void describeComponent(Lines& lines, const Component& c, std::size_t index) {
-    lines.out() << index << ". " << kindName(c.kind) << " " << quoted(c.name) << " in "
-                << (c.layout.empty() ? std::string("the dialog") : "layout " + quoted(c.layout)) << "\n";
+    lines.out() << index << ". " << kindName(c.kind) << " " << quotedText(c.name) << " in "
+                << (c.layout.empty() ? std::string("the dialog") : "layout " + quotedText(c.layout)) << "\n";
     lines.add("grid " + placementText(c.grid));
-    lines.add("text", c.text, [](const std::wstring& t) { return quoted(t); });
-    lines.add("help text", c.helpText, [](const std::wstring& t) { return quoted(t); });
+    lines.add("text", c.text, [](const std::wstring& t) { return quotedText(t); });
+    lines.add("help text", c.helpText, [](const std::wstring& t) { return quotedText(t); });
     if (c.unattachedLeft) lines.add("left side unattached");
     if (c.unattachedRight) lines.add("right side unattached");
     if (!c.enabled) lines.add("disabled");
@@ -64,7 +61,7 @@ void describeComponent(Lines& lines, const Component& c, std::size_t index) {
     lines.add("labels", c.labels, [](const std::vector<std::wstring>& l) { return listText(l); });
     if (!c.selectedNames.empty()) lines.add("selected " + listText(c.selectedNames));
     lines.add("maximum length", c.maxLength, showInt);
-    if (c.kind == ComponentKind::InputPanel) lines.add("value " + quoted(c.value));
+    if (c.kind == ComponentKind::InputPanel) lines.add("value " + quotedText(c.value));
     if (c.action.function != nullptr) {
         const char* which = c.kind == ComponentKind::PushButton ? "activate action" : "update action";
         lines.add(std::string(which) + (c.action.appData != nullptr ? " with app data" : " without app data"));
@@ -75,13 +72,17 @@ void describeComponent(Lines& lines, const Component& c, std::size_t index) {
 
 std::string snapshotDialog(const Dialog& dialog) {
     Lines lines;
-    lines.out() << "dialog " << quoted(dialog.name) << ": "
-                << (dialog.resourceFile.empty() ? std::string("built in code") : "from " + quoted(dialog.resourceFile))
+    lines.out() << "dialog " << quotedText(dialog.name) << ": "
+                << (dialog.resourceFile.empty() ? std::string("built in code") : "from " + quotedText(dialog.resourceFile))
                 << (dialog.resizingDisabled ? ", resizing disabled" : ", resizable") << "\n";
     std::size_t index = 0;
     for (const Component& component : dialog.components) describeComponent(lines, component, ++index);
     return lines.out().str();
 }
+
+std::string quotedText(const std::string& text) { return "\"" + text + "\""; }
+
+std::string quotedText(const std::wstring& text) { return quotedText(describe(text.c_str())); }
 
 std::string placementText(const ProUIGridopts& grid) {
     const int numbers[] = {grid.row,         grid.column,        grid.horz_cells,  grid.vert_cells, grid.horz_resize,

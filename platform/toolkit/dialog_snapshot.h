@@ -15,6 +15,9 @@ std::string snapshotDialog(const Dialog& dialog);
 
 // The fourteen numbers of a grid place, in record order.
 std::string placementText(const ProUIGridopts& grid);
+// A name or text between double quotes, wide text as UTF-8.
+std::string quotedText(const std::string& text);
+std::string quotedText(const std::wstring& text);
 // The shortest decimal text that reads back as the same double.
 std::string shortestText(double value);
 

@@ -6,38 +6,39 @@
 #include "platform/toolkit/pro_file_dialog.h"
 #include "platform/toolkit/scripted_user.h"
 #include "platform/toolkit/session.h"
+#include "platform/toolkit/ui_call_support.h"
 
 using namespace standin::toolkit;
+using standin::toolkit::ui::call;
+using standin::toolkit::ui::quoted;
 
 namespace {
 
 std::wstring textOf(const wchar_t* text) { return text != nullptr ? text : L""; }
 
-std::string quoted(const wchar_t* text) { return text == nullptr ? "(null)" : "\"" + describe(text) + "\""; }
-
 ProError fileDialog(const char* function, const wchar_t* title, const wchar_t* filter, ProPath* shortcutFolders,
                     ProName* shortcutNames, const wchar_t* presetFolder, const wchar_t* presetName, ProPath chosen) {
-    Session& s = session();
     const std::string arguments = quoted(title) + ", " + quoted(filter) + ", " +
                                   (shortcutFolders != nullptr ? "folders" : "(null)") + ", " +
                                   (shortcutNames != nullptr ? "names" : "(null)") + ", " + quoted(presetFolder) +
                                   ", " + quoted(presetName);
-    if (ProError failure = s.takeFailure(function)) return s.record(function, arguments, failure);
-    if (chosen == nullptr) return s.record(function, arguments, PRO_TK_BAD_INPUTS);
-    s.user().recordRequest(FileDialogRequest{function, textOf(title), textOf(filter), shortcutFolders != nullptr,
-                                             shortcutNames != nullptr, textOf(presetFolder), textOf(presetName)});
-    const bool open = std::string(function) == "ProFileOpen";
-    std::optional<FileAnswer> answer = open ? s.user().nextOpenAnswer() : s.user().nextSaveAnswer();
-    if (!answer) {
-        s.user().report(std::string(function) + " " + quoted(title) + " with no answer scripted; cancelled");
-        return s.record(function, arguments, PRO_TK_USER_ABORT);
-    }
-    if (answer->path) {
-        const std::size_t length = std::min<std::size_t>(answer->path->size(), PRO_PATH_SIZE - 1);
-        answer->path->copy(chosen, length);
-        chosen[length] = L'\0';
-    }
-    return s.record(function, arguments, answer->code);
+    return call(function, arguments, [&](Session& s) -> ProError {
+        if (chosen == nullptr) return PRO_TK_BAD_INPUTS;
+        s.user().recordRequest(FileDialogRequest{function, textOf(title), textOf(filter), shortcutFolders != nullptr,
+                                                 shortcutNames != nullptr, textOf(presetFolder), textOf(presetName)});
+        const bool open = std::string(function) == "ProFileOpen";
+        std::optional<FileAnswer> answer = open ? s.user().nextOpenAnswer() : s.user().nextSaveAnswer();
+        if (!answer) {
+            s.user().report(std::string(function) + " " + quoted(title) + " with no answer scripted; cancelled");
+            return PRO_TK_USER_ABORT;
+        }
+        if (answer->path) {
+            const std::size_t length = std::min<std::size_t>(answer->path->size(), PRO_PATH_SIZE - 1);
+            answer->path->copy(chosen, length);
+            chosen[length] = L'\0';
+        }
+        return answer->code;
+    });
 }
 
 }  // namespace

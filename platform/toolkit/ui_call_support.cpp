@@ -6,9 +6,9 @@ namespace standin {
 namespace toolkit {
 namespace ui {
 
-std::string quoted(const char* text) { return text == nullptr ? "(null)" : "\"" + std::string(text) + "\""; }
+std::string quoted(const char* text) { return text == nullptr ? "(null)" : quotedText(std::string(text)); }
 
-std::string quoted(const wchar_t* text) { return text == nullptr ? "(null)" : "\"" + describe(text) + "\""; }
+std::string quoted(const wchar_t* text) { return text == nullptr ? "(null)" : quotedText(std::wstring(text)); }
 
 std::string number(double value) { return shortestText(value); }
 
