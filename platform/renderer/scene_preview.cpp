@@ -143,7 +143,8 @@ View makeView(const Scene& scene, const std::vector<Triangle>& triangles, int wi
         const Vec up = axisVector(scene.upAxis());
         const Vec front = std::fabs(up.z) > 0 ? Vec{0, -up.z, 0} : Vec{0, 0, 1};
         const Vec right = cross(up, front);
-        orient(view, (front + right + up) * -1, up);
+        // Front right and above, unequally, so that the three faces differ.
+        orient(view, (front + right * 0.75 + up * 0.6) * -1, up);
     }
     const double fov = camera != nullptr && camera->fov > 1 && camera->fov < 179 ? camera->fov : 60;
     view.focal = (height / 2.0) / std::tan(fov * 3.14159265358979323846 / 360);
