@@ -498,6 +498,7 @@ private:
             }
             if (innerHead.keyword == "geometry" && inner.hasBody && !innerHead.definition) {
                 object.geometryKind = firstLabel(inner, innerHead.next);
+                object.geometryOffset = inner.offset;
                 object.geometryParameters = parameters(inner.body);
                 if (!geometry(object)) return false;
             } else if (innerHead.keyword == "material" && inner.hasBody) {
@@ -565,7 +566,7 @@ private:
         for (const Parameter& p : object.geometryParameters) {
             if (p.name == name) return p.offset;
         }
-        return object.offset;
+        return object.geometryOffset;
     }
 
     bool checkMesh(const Object& object) {

@@ -94,6 +94,7 @@ struct Object {
     size_t offset = 0;
     bool definition = false;
     std::string geometryKind;  // "triangles", "nurbs", or what the scene says
+    size_t geometryOffset = 0;
     Mesh mesh;
     NurbsSurface nurbs;
     std::vector<Parameter> geometryParameters;
