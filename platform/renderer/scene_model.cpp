@@ -1,8 +1,7 @@
 #include "platform/renderer/scene_model.h"
 
 #include <cmath>
-#include <fstream>
-#include <iterator>
+#include <cstdio>
 
 namespace renderer {
 
@@ -88,6 +87,13 @@ bool Scene::adjustCamera() const {
 }
 
 namespace {
+
+// A number that is a whole signed 32-bit value.
+bool wholeInt(double value, int& out) {
+    if (!(value >= -2147483648.0 && value <= 2147483647.0) || value != std::floor(value)) return false;
+    out = static_cast<int>(value);
+    return true;
+}
 
 bool isWord(const Item& item, const char* text) { return item.kind == Item::Kind::Word && item.text == text; }
 
@@ -292,8 +298,8 @@ private:
         if (head.definition || statement.hasBody) return false;
         const std::vector<Item>& items = statement.items;
         const size_t n = head.next;
-        if (head.keyword == "version" && items.size() == n + 1 && items[n].kind == Item::Kind::Number) {
-            scene_.version = static_cast<int>(items[n].number);
+        if (head.keyword == "version" && items.size() == n + 1 && items[n].kind == Item::Kind::Number &&
+            wholeInt(items[n].number, scene_.version)) {
         } else if (head.keyword == "render" && items.size() == n) {
             scene_.render = true;
         } else if (head.keyword == "progress" && items.size() == n + 2 && items[n].kind == Item::Kind::Text) {
@@ -411,7 +417,7 @@ private:
             } else {
                 const std::vector<double> id = p.numbers();
                 slot.byId = true;
-                slot.id = id.size() == 1 ? static_cast<int>(id[0]) : 0;
+                if (id.size() != 1 || !wholeInt(id[0], slot.id)) slot.id = 0;
             }
             if (slot.kind == "surface" && !slot.byId && !material.hasBaseColour) {
                 const Parameter* diffuse = slot.shader.find("diffuse");
@@ -460,7 +466,7 @@ private:
         for (const Parameter& p : animation.parameters) {
             const std::vector<double> n = p.numbers();
             if (p.name == "start_time" && n.size() == 1) {
-                animation.startTime = static_cast<int>(n[0]);
+                if (!wholeInt(n[0], animation.startTime)) animation.startTime = 0;
             } else if (p.name == "duration" && n.size() == 1) {
                 animation.duration = n[0];
             } else if (p.name == "folder") {
@@ -478,10 +484,9 @@ private:
     bool integers(const Parameter& p, const std::vector<double>& n, std::vector<int32_t>& out) {
         out.clear();
         for (double value : n) {
-            if (!(value >= -2147483648.0 && value <= 2147483647.0) || value != std::floor(value)) {
-                return fail(p.offset, "whole 32-bit numbers in \"" + p.name + "\"");
-            }
-            out.push_back(static_cast<int32_t>(value));
+            int whole = 0;
+            if (!wholeInt(value, whole)) return fail(p.offset, "whole 32-bit numbers in \"" + p.name + "\"");
+            out.push_back(whole);
         }
         return true;
     }
@@ -635,14 +640,29 @@ bool readScene(const char* data, size_t size, Scene& scene, ReadError& error) {
 }
 
 bool readSceneFile(const std::string& path, Scene& scene, ReadError& error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        scene = Scene();
+    scene = Scene();
+    std::string bytes;
+    FILE* file = std::fopen(path.c_str(), "rb");
+    bool read = file != nullptr;
+    if (read) {
+        // One buffer of the file's size, then whatever more there is.
+        if (std::fseek(file, 0, SEEK_END) == 0) {
+            const long size = std::ftell(file);
+            if (size > 0) bytes.resize(static_cast<size_t>(size));
+            std::rewind(file);
+        }
+        bytes.resize(std::fread(&bytes[0], 1, bytes.size(), file));
+        char buffer[1 << 16];
+        size_t n;
+        while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0) bytes.append(buffer, n);
+        read = std::ferror(file) == 0;
+        std::fclose(file);
+    }
+    if (!read) {
         error.offset = 0;
         error.expected = "a readable file " + path;
         return false;
     }
-    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     return readScene(bytes.data(), bytes.size(), scene, error);
 }
 

@@ -217,10 +217,12 @@ void rasterise(Picture& picture, std::vector<float>& depths, const View& view, c
         const double value = std::min(1.0, std::max(0.0, static_cast<double>(t.colour[c]))) * light;
         colour[c] = static_cast<uint8_t>(std::lround(value * 255));
     }
-    const int x0 = static_cast<int>(std::max(0.0, std::floor(std::min({x[0], x[1], x[2]}))));
-    const int x1 = static_cast<int>(std::min(width - 1.0, std::ceil(std::max({x[0], x[1], x[2]}))));
-    const int y0 = static_cast<int>(std::max(0.0, std::floor(std::min({y[0], y[1], y[2]}))));
-    const int y1 = static_cast<int>(std::min(height - 1.0, std::ceil(std::max({y[0], y[1], y[2]}))));
+    // Clamped to the picture before any conversion: corners may lie far off.
+    auto clamp = [](double v, int high) { return static_cast<int>(std::min<double>(high, std::max(0.0, v))); };
+    const int x0 = clamp(std::floor(std::min({x[0], x[1], x[2]})), width - 1);
+    const int x1 = clamp(std::ceil(std::max({x[0], x[1], x[2]})), width - 1);
+    const int y0 = clamp(std::floor(std::min({y[0], y[1], y[2]})), height - 1);
+    const int y1 = clamp(std::ceil(std::max({y[0], y[1], y[2]})), height - 1);
     for (int py = y0; py <= y1; ++py) {
         for (int px = x0; px <= x1; ++px) {
             const double cx = px + 0.5, cy = py + 0.5;

@@ -168,7 +168,10 @@ private:
         if (atEnd() || peek() != '"') return fail(at_, "a double quote opening the message text");
         const size_t start = ++at_;
         for (size_t i = start; i < size_; ++i) {
-            if (data_[i] == '"' && (i + 1 == size_ || data_[i + 1] == '\n')) {
+            const void* quote = std::memchr(data_ + i, '"', size_ - i);
+            if (quote == nullptr) break;
+            i = static_cast<size_t>(static_cast<const char*>(quote) - data_);
+            if (i + 1 == size_ || data_[i + 1] == '\n') {
                 statement.message.assign(data_ + start, i - start);
                 at_ = i + 1 < size_ ? i + 2 : i + 1;
                 return true;
@@ -180,7 +183,11 @@ private:
     bool quoted(Item& item) {
         const size_t opened = at_++;
         const size_t start = at_;
-        while (!atEnd() && peek() != '"' && peek() != '\n') ++at_;
+        // Texts may be long: the scans are the C library's.
+        const void* lineEnd = std::memchr(data_ + start, '\n', size_ - start);
+        const size_t limit = lineEnd != nullptr ? static_cast<size_t>(static_cast<const char*>(lineEnd) - data_) : size_;
+        const void* close = std::memchr(data_ + start, '"', limit - start);
+        at_ = close != nullptr ? static_cast<size_t>(static_cast<const char*>(close) - data_) : limit;
         if (atEnd() || peek() != '"') {
             return fail(at_, "a double quote closing the text opened at byte " + std::to_string(opened));
         }
@@ -192,7 +199,10 @@ private:
 
     void word(Item& item) {
         const size_t start = at_;
-        while (!atEnd() && !endsWord(static_cast<unsigned char>(peek()))) ++at_;
+        const unsigned char* p = reinterpret_cast<const unsigned char*>(data_);
+        size_t end = at_;
+        while (end < size_ && !endsWord(p[end])) ++end;
+        at_ = end;
         item.text.assign(data_ + start, at_ - start);
         std::string decoded;
         if (item.text == "on" || item.text == "off") {
