@@ -246,9 +246,33 @@ private:
                 const size_t before = at_;
                 if (!parseStatement(element, Context::Element)) return false;
                 if (at_ == before) return fail(at_, "an array element or ]");
+                if (mergeNumbers(item, element)) continue;
             }
             item.elements.push_back(std::move(element));
         }
+    }
+
+    // Text elements of numbers only join the numbers element before them, so
+    // that a long text array costs its numbers and not a statement each.
+    static bool mergeNumbers(Item& array, const Statement& element) {
+        if (element.hasBody || element.items.empty()) return false;
+        for (const Item& item : element.items) {
+            if (item.kind != Item::Kind::Number && item.kind != Item::Kind::Switch) return false;
+        }
+        if (array.elements.empty() || array.elements.back().items.size() != 1 ||
+            array.elements.back().items[0].runKind != 't') {
+            Statement numbers;
+            numbers.offset = element.offset;
+            Item run;
+            run.kind = Item::Kind::Run;
+            run.offset = element.offset;
+            run.runKind = 't';
+            numbers.items.push_back(std::move(run));
+            array.elements.push_back(std::move(numbers));
+        }
+        std::vector<double>& scalars = array.elements.back().items[0].scalars;
+        for (const Item& item : element.items) scalars.push_back(item.number);
+        return true;
     }
 
     bool run(Item& item) {

@@ -28,9 +28,11 @@ struct Item {
     std::string text;     // Word as written; Text and Blob decoded
     double number = 0;    // Number; Switch: 1 on, 0 off
     bool hexForm = false;  // Text written as xX digits
-    char runKind = 0;     // Run: 'c', 'f', 'r' or 'i'
+    // Run: a binary run of kind 'c', 'f', 'r' or 'i', or 't' for the numbers
+    // of consecutive text elements that hold only numbers.
+    char runKind = 0;
     std::vector<double> scalars;        // Run
-    std::vector<Statement> elements;    // Array: one per comma-separated element
+    std::vector<Statement> elements;    // Array: one per comma-separated element or run
 };
 
 struct Statement {
