@@ -251,10 +251,10 @@ Picture drawPreview(const Scene& scene, const PreviewOptions& options) {
     picture.width = sized ? options.width : PreviewOptions().width;
     picture.height = sized ? options.height : PreviewOptions().height;
     const size_t pixels = static_cast<size_t>(picture.width) * picture.height;
-    picture.rgb.resize(pixels * 3);
-    for (size_t i = 0; i < pixels; ++i) std::copy(kBackground, kBackground + 3, picture.rgb.begin() + i * 3);
+    picture.rgb.assign(pixels * 3, kBackgroundLevel);
     std::vector<Triangle> triangles;
     collect(scene, scene.root, identityMatrix(), 1 / scene.meterScale(), triangles);
+    if (triangles.empty()) return picture;
     const View view = makeView(scene, triangles, picture.width, picture.height);
     std::vector<float> depths(pixels, std::numeric_limits<float>::infinity());
     for (const Triangle& triangle : triangles) rasterise(picture, depths, view, triangle);

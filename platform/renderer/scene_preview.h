@@ -29,8 +29,9 @@ struct Picture {
     const uint8_t* pixel(int x, int y) const { return rgb.data() + (static_cast<size_t>(y) * width + x) * 3; }
 };
 
-// The background of every preview.
-constexpr uint8_t kBackground[3] = {255, 255, 255};
+// The background of every preview: white.
+constexpr uint8_t kBackgroundLevel = 255;
+constexpr uint8_t kBackground[3] = {kBackgroundLevel, kBackgroundLevel, kBackgroundLevel};
 
 // Sides outside 1 to Picture::kMaxSide are taken as the default 800 x 600.
 Picture drawPreview(const Scene& scene, const PreviewOptions& options = PreviewOptions());
