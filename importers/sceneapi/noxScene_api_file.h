@@ -42,7 +42,8 @@ enum class noxScene_section : int32_t {
 // count word can tell, a null block is ignored wherever one is expected,
 // ends without begins and pops of empty stacks take the stack's bottom slot
 // (the defaults of a new writer when nothing was ever pushed), and text
-// beyond the 1 MiB buffers is cut.
+// beyond the 1 MiB buffers is cut, except names, which leave in hex form
+// when their quoted form would be.
 class noxScene_api_file : public noxScene_api {
 public:
     static constexpr unsigned FORMAT_BINARY_ARRAYS = 0x2;
@@ -136,6 +137,8 @@ private:
     // Print paths and name forms.
     void print_indented(const char* format, ...) NOX_PRINTF_FORMAT(2, 3);
     void print_plain(const char* format, ...) NOX_PRINTF_FORMAT(2, 3);
+    int32_t indentation() const;
+    bool fits_quoted(size_t length) const;
     void write_name(const char* text);
     void write_name_at_depth_0(const char* text);
     void write_hex_blob(const unsigned char* bytes, int32_t count);
