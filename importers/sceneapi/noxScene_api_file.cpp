@@ -2,6 +2,7 @@
 // and every statement that carries no parameter data.
 
 #include "noxScene_api_file.h"
+#include "noxScene_api_file_text.h"
 
 #include <clocale>
 #include <cstring>
@@ -373,8 +374,11 @@ void noxScene_api_file::set_transform(const double m[16]) {
     print_indented("set transform " NOX_MATRIX_FORMAT "\n", NOX_NARROWED_MATRIX(m));
 }
 
-void noxScene_api_file::write_narrowed_matrix(const double m[16]) {
-    print_plain(NOX_MATRIX_FORMAT, NOX_NARROWED_MATRIX(m));
+void noxScene_api_file::put_narrowed_matrix(noxScene_text_run& run, const double m[16]) {
+    for (int j = 0; j < 16; ++j) {
+        if (j > 0) run.put(' ');
+        run.general(narrowed(m[j]));
+    }
 }
 
 #undef NOX_NARROWED_MATRIX

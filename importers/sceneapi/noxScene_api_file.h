@@ -13,6 +13,8 @@
 #include "noxScene_api.h"
 #include "noxScene_api_file_stack.h"
 
+class noxScene_text_run;
+
 // How the innermost block takes parameters: quoted name, value and comma, or
 // bare name and value.
 enum class noxScene_block_syntax : uint8_t {
@@ -162,7 +164,10 @@ private:
 
     // Values, arrays and blocks.
     void write_value(int type, const void* value);
-    void write_narrowed_matrix(const double m[16]);
+    void put_numbers(noxScene_text_run& run, int type, const void* value);
+    void put_narrowed_matrix(noxScene_text_run& run, const double m[16]);
+    void put_indentation(noxScene_text_run& run);
+    void emit_run(noxScene_text_run& run);
     void write_array(int element_type, const noxScene_array& array);
     void write_text_array(int element_type, const noxScene_array& array);
     void write_matrix_array(const noxScene_array& array);
