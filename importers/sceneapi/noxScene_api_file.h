@@ -164,6 +164,7 @@ private:
 
     // Values, arrays and blocks.
     void write_value(int type, const void* value);
+    void write_value(int type, const void* value, noxScene_text_run& run);
     void put_numbers(noxScene_text_run& run, int type, const void* value);
     void put_narrowed_matrix(noxScene_text_run& run, const double m[16]);
     void put_indentation(noxScene_text_run& run);

@@ -109,33 +109,39 @@ bool noxScene_api_file::set_parameter(const char* name, int type, const void* va
 
 // A null value, like a code without meaning, leaves the value out.
 void noxScene_api_file::write_value(int type, const void* value) {
+    noxScene_text_run run;
+    write_value(type, value, run);
+    emit_run(run);
+}
+
+// Numbers join the run; any other value leaves after it.
+void noxScene_api_file::write_value(int type, const void* value, noxScene_text_run& run) {
     if (!value) return;
     if (type & vt::ARRAY) {
+        emit_run(run);
         write_array(type & ~vt::ARRAY, *static_cast<const noxScene_array*>(value));
         return;
     }
     switch (type) {
-    case vt::BOOL: print_plain("%s", *static_cast<const int32_t*>(value) ? "on" : "off"); break;
     case vt::STRING:
-    case vt::STRING_REF: write_name_at_depth_0(static_cast<const char*>(value)); break;
+    case vt::STRING_REF:
+        emit_run(run);
+        write_name_at_depth_0(static_cast<const char*>(value));
+        break;
     case vt::BLOCK: {
+        emit_run(run);
         const int32_t kept = depth;
         depth = 2;
         write_block_text(static_cast<const noxScene_block*>(value));
         depth = kept;
         break;
     }
-    default: {
-        noxScene_text_run run;
-        put_numbers(run, type, value);
-        emit_run(run);
-        break;
-    }
+    default: put_numbers(run, type, value); break;
     }
 }
 
-// The numbers of one value of a numeric type, blank-separated; nothing for
-// any other type.
+// The text of one value of a numeric type (or a switch), its numbers
+// blank-separated; nothing for any other type.
 void noxScene_api_file::put_numbers(noxScene_text_run& run, int type, const void* value) {
     const float* f = static_cast<const float*>(value);
     const double* d = static_cast<const double*>(value);
@@ -166,6 +172,13 @@ void noxScene_api_file::put_numbers(noxScene_text_run& run, int type, const void
         break;
     case vt::INT:
     case vt::INT_B: ints(1); break;
+    case vt::BOOL:
+        if (i[0]) {
+            run.put("on", 2);
+        } else {
+            run.put("off", 3);
+        }
+        break;
     case vt::MATRIX: put_narrowed_matrix(run, d); break;
     case vt::FLOAT2: floats(2); break;
     case vt::INT2: ints(2); break;
@@ -325,15 +338,17 @@ void noxScene_api_file::add_array_element(int type, const void* value) {
         return;
     }
     const resolved_value resolved = resolve(type, value);
+    noxScene_text_run run;
     if (element_index > 0) {
         if ((type == vt::FLOAT3 && element_index % 2 == 0) || element_index % 6 == 0) {
-            print_plain(",\n");
-            write_indentation();
+            run.put(",\n", 2);
+            put_indentation(run);
         } else {
-            print_plain(", ");
+            run.put(", ", 2);
         }
     }
-    write_value(type, resolved.value);
+    write_value(type, resolved.value, run);
+    emit_run(run);
     ++element_index;
 }
 
