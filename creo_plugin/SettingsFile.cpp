@@ -222,7 +222,16 @@ void writeSettings(const PluginState& state) {
     TiXmlDocument document;
     document.LinkEndChild(new TiXmlDeclaration("1.0", "", ""));
     document.LinkEndChild(root);
-    File file(_wfopen(widened(settingsFileName()).c_str(), L"w"));
+    // Written beside the file and moved over it in one step, so a failure or
+    // a crash while writing leaves the earlier settings whole.
+    const std::wstring target = widened(settingsFileName());
+    const std::wstring temporary = target + L".tmp";
+    File file(_wfopen(temporary.c_str(), L"w"));
     if (!file) return;
-    document.SaveFile(file.get());
+    const bool saved = document.SaveFile(file.get());
+    const bool flushed = std::fflush(file.get()) == 0 && std::ferror(file.get()) == 0;
+    const bool closed = std::fclose(file.release()) == 0;
+    if (!saved || !flushed || !closed || !MoveFileExW(temporary.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING)) {
+        DeleteFileW(temporary.c_str());
+    }
 }

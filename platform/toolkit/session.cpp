@@ -142,6 +142,26 @@ ui_cmd_command* Session::findCommand(const std::string& name) const {
     return found == commandsByName_.end() ? nullptr : found->second;
 }
 
+std::vector<const ui_cmd_command*> Session::commands() const {
+    std::vector<const ui_cmd_command*> all;
+    all.reserve(commands_.size());
+    for (const auto& command : commands_) all.push_back(command.get());
+    return all;
+}
+
+int Session::invokeCommand(const std::string& name) {
+    ui_cmd_command* command = findCommand(name);
+    if (command == nullptr || !command->registered || command->action == nullptr) {
+        return record("invokeCommand", describe(name.c_str()), PRO_TK_E_NOT_FOUND);
+    }
+    // The access function is asked with the mode the menus ask in.
+    const uiCmdAccessState access = command->access != nullptr ? command->access(0) : ACCESS_AVAILABLE;
+    record("uiCmdAccessFn", describe(name.c_str()), access);
+    if (access != ACCESS_AVAILABLE) return record("invokeCommand", describe(name.c_str()), PRO_TK_BAD_CONTEXT);
+    record("invokeCommand", describe(name.c_str()), PRO_TK_NO_ERROR);
+    return command->action(command, nullptr, nullptr);
+}
+
 void Session::setTextFolder(const std::string& folder) { textFolder_ = folder; }
 
 void Session::addMessage(const std::wstring& file, const std::string& key, const std::wstring& text) {

@@ -20,11 +20,30 @@
 
 #include "platform/toolkit/allocation_ledger.h"
 #include "platform/toolkit/model_records.h"
+#include "platform/toolkit/pro_command.h"
 #include "platform/toolkit/pro_types.h"
 #include "platform/toolkit/script_records.h"
 
+// What ProCmdDesignate gave a command, with the texts its keys resolved to
+// in the message file (absent for a key the file lacks).
+struct CommandDesignation {
+    std::string labelKey;
+    std::string helpKey;
+    std::string description;
+    std::wstring messageFile;
+    std::optional<std::wstring> label;
+    std::optional<std::wstring> help;
+};
+
 struct ui_cmd_command {
     std::string name;
+    bool registered = false;  // by ProCmdActionAdd, with the fields below
+    uiCmdCmdActFn action = nullptr;
+    uiCmdAccessFn access = nullptr;
+    uiCmdPriority priority = 0;
+    ProBoolean allowInNonActiveWindow = PRO_B_FALSE;
+    ProBoolean allowInAccessoryWindow = PRO_B_FALSE;
+    std::optional<CommandDesignation> designation;
     std::vector<std::string> icons;  // every icon set, oldest first; the last one shows
 };
 
@@ -165,6 +184,14 @@ public:
     uiCmdCmdId addCommand(const std::string& name);
     ui_cmd_command* findCommand(uiCmdCmdId command) const;
     ui_cmd_command* findCommand(const std::string& name) const;
+    // Every command known, in the order it became known.
+    std::vector<const ui_cmd_command*> commands() const;
+    // What Creo's user interface does when the user chooses a command: asks
+    // its access function and, when that answers ACCESS_AVAILABLE, runs its
+    // action. Gives the action's result; PRO_TK_E_NOT_FOUND for a name with
+    // no registered command, PRO_TK_BAD_CONTEXT when the command is not
+    // available (its action does not run). Both steps are logged.
+    int invokeCommand(const std::string& name);
 
     // ---- Message files, by the file name the plug-in passes. The folder,
     // when set, is where a message file not yet known is read from on first use.

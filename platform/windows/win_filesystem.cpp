@@ -2,8 +2,10 @@
 
 #include "platform/windows/win_faults.h"
 #include "platform/windows/win_path.h"
+#include "platform/windows/win_text.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdint>
 #include <string>
 
@@ -32,6 +34,24 @@ std::string streamMode(const wchar_t* mode) {
         }
     }
     return narrow;
+}
+
+// The Windows error of a failed file operation.
+DWORD windowsError(int error) {
+    switch (error) {
+    case ENOENT:
+    case ENOTDIR:
+        return ERROR_FILE_NOT_FOUND;
+    case EEXIST:
+        return ERROR_ALREADY_EXISTS;
+    default:
+        return ERROR_ACCESS_DENIED;
+    }
+}
+
+BOOL failWith(DWORD error) {
+    SetLastError(error);
+    return 0;
 }
 
 // A positioning call told to fail, or given no stream: EINVAL.
@@ -102,4 +122,28 @@ int _fseeki64(FILE* stream, int64_t offset, int origin) {
 int64_t _ftelli64(FILE* stream) {
     if (refusedOnStream("_ftelli64", stream)) return -1;
     return static_cast<int64_t>(ftello(stream));
+}
+
+BOOL MoveFileExW(LPCWSTR existing, LPCWSTR target, DWORD flags) {
+    if (standin::consumeFailure("MoveFileExW")) return failWith(ERROR_ACCESS_DENIED);
+    const std::string from = standin::nativePath(existing);
+    const std::string to = standin::nativePath(target);
+    if (from.empty() || to.empty()) return failWith(ERROR_FILE_NOT_FOUND);
+    struct stat targetStatus {};
+    if (::stat(to.c_str(), &targetStatus) == 0) {
+        if ((flags & MOVEFILE_REPLACE_EXISTING) == 0) return failWith(ERROR_ALREADY_EXISTS);
+        if (S_ISDIR(targetStatus.st_mode)) return failWith(ERROR_ACCESS_DENIED);
+    }
+    if (std::rename(from.c_str(), to.c_str()) != 0) return failWith(windowsError(errno));
+    return 1;
+}
+
+BOOL DeleteFileW(LPCWSTR path) {
+    if (standin::consumeFailure("DeleteFileW")) return failWith(ERROR_ACCESS_DENIED);
+    const std::string native = standin::nativePath(path);
+    if (native.empty()) return failWith(ERROR_FILE_NOT_FOUND);
+    struct stat status {};
+    if (::stat(native.c_str(), &status) == 0 && S_ISDIR(status.st_mode)) return failWith(ERROR_ACCESS_DENIED);
+    if (std::remove(native.c_str()) != 0) return failWith(windowsError(errno));
+    return 1;
 }

@@ -60,3 +60,20 @@ FILE* _wfsopen(const wchar_t* path, const wchar_t* mode, int shareFlag);
 // 64-bit positioning of a stream.
 int _fseeki64(FILE* stream, int64_t offset, int origin);
 int64_t _ftelli64(FILE* stream);
+
+// Moving and deleting files (Windows API). MoveFileExW with
+// MOVEFILE_REPLACE_EXISTING replaces an existing target in one step, as a
+// rename within a folder does; without it an existing target fails.
+#define MOVEFILE_REPLACE_EXISTING 0x1
+#define MOVEFILE_WRITE_THROUGH 0x8
+#ifndef ERROR_FILE_NOT_FOUND
+#define ERROR_FILE_NOT_FOUND 2L
+#endif
+#ifndef ERROR_ACCESS_DENIED
+#define ERROR_ACCESS_DENIED 5L
+#endif
+#ifndef ERROR_ALREADY_EXISTS
+#define ERROR_ALREADY_EXISTS 183L
+#endif
+BOOL MoveFileExW(LPCWSTR existing, LPCWSTR target, DWORD flags);
+BOOL DeleteFileW(LPCWSTR path);
