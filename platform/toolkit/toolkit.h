@@ -17,3 +17,5 @@
 #include "platform/toolkit/pro_curve.h"
 #include "platform/toolkit/pro_geometry.h"
 #include "platform/toolkit/pro_intf.h"
+#include "platform/toolkit/pro_ui.h"
+#include "platform/toolkit/pro_file_dialog.h"
