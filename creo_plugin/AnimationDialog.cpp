@@ -7,6 +7,7 @@
 #include "creo_plugin/DialogSupport.h"
 #include "creo_plugin/FraFile.h"
 #include "creo_plugin/PluginState.h"
+#include "creo_plugin/PresetPath.h"
 #include "creo_plugin/SettingsFile.h"
 #include "platform/windows/win_services.h"
 
@@ -24,33 +25,10 @@ const char* const kCancel = "Vellora_Animation_Cancel";
 
 constexpr int kPanelMaxLength = 260;
 constexpr std::size_t kPanelCopySize = 1024;
-constexpr std::size_t kPresetFolderSize = 260;
-constexpr std::size_t kPresetNameSize = 40;
 
 // Set by Export only. Creo may end the dialog with the preset status 0 when
 // its window is closed, which must not count as Export.
 bool exportChosen = false;
-
-// At most size - 1 characters, always terminated.
-void copyBounded(const std::wstring& text, wchar_t* buffer, std::size_t size) {
-    const std::size_t length = std::min(text.size(), size - 1);
-    text.copy(buffer, length);
-    buffer[length] = L'\0';
-}
-
-// The file dialog opens where the stored path points: the folder before its
-// last backslash and the file name after it, or, without a backslash, the
-// whole path as the folder. Parts too long for their buffers are cut.
-void splitPresetPath(const std::wstring& path, wchar_t* folder, wchar_t* name) {
-    const std::size_t backslash = path.rfind(L'\\');
-    if (backslash == std::wstring::npos) {
-        copyBounded(path, folder, kPresetFolderSize);
-        name[0] = L'\0';
-        return;
-    }
-    copyBounded(path.substr(0, backslash), folder, kPresetFolderSize);
-    copyBounded(path.substr(backslash + 1), name, kPresetNameSize);
-}
 
 void addText(const char* key, ProError (*set)(const char*, const char*, const wchar_t*), const char* component) {
     ProLine line;

@@ -1,0 +1,152 @@
+#include "creo_plugin/Commands.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <ctime>
+#include <string>
+
+#include "creo_plugin/DialogSupport.h"
+#include "creo_plugin/ExportFinishedDialog.h"
+#include "creo_plugin/ExportRoutes.h"
+#include "creo_plugin/PluginState.h"
+#include "creo_plugin/PresetPath.h"
+#include "creo_plugin/SettingsDialog.h"
+#include "creo_plugin/SettingsFile.h"
+#include "creo_plugin/VelloraVersion.h"
+#include "platform/windows/win_services.h"
+
+namespace {
+
+constexpr uiCmdPriority kPriority = 2;
+
+std::string commandName(const char* format) {
+    char name[64];
+    std::snprintf(name, sizeof name, format, kVelloraMajorVersion);
+    return name;
+}
+
+uiCmdCmdId addCommand(const char* format, uiCmdCmdActFn action) {
+    uiCmdCmdId id = nullptr;
+    ProCmdActionAdd(commandName(format).c_str(), action, kPriority, onCommandAccessQuery, PRO_B_TRUE, PRO_B_FALSE,
+                    &id);
+    return id;
+}
+
+void designate(uiCmdCmdId id, const char* labelKey, const char* helpKey, const char* description) {
+    ProCmdDesignate(id, labelKey, helpKey, description, kMessageFile);
+}
+
+void showSelectionMode(PluginState& state, int mode) {
+    state.setSelectionMode(mode);
+    writeSettings(state);
+    const bool manual = mode == 1;
+    ProCmdIconSet(state.manualSelectionCommandId, manual ? "checked.png" : "unchecked.png");
+    ProCmdIconSet(state.automaticSelectionCommandId, manual ? "unchecked.png" : "checked.png");
+}
+
+// When and how big the scene file was, to tell whether an export wrote it.
+struct FileStamp {
+    bool exists = false;
+    __time64_t modified = 0;
+    std::int32_t size = 0;
+};
+
+// The C library here makes st_mtime a macro; the Windows structure has the
+// plain member.
+#pragma push_macro("st_mtime")
+#undef st_mtime
+FileStamp stampOf(const std::wstring& path) {
+    struct _stat64i32 status {};
+    if (path.empty() || _wstat64i32(path.c_str(), &status) != 0 || (status.st_mode & _S_IFREG) == 0) return {};
+    return {true, status.st_mtime, status.st_size};
+}
+#pragma pop_macro("st_mtime")
+
+// The export wrote the file when it is there now and was not there, or not
+// the same, before, or was changed since the export started. File times
+// count whole seconds and may lag the clock a little, hence the second of
+// slack: a file the export could not write is taken for written only when
+// something else wrote it within that second.
+bool written(const FileStamp& before, const FileStamp& after, std::time_t started) {
+    if (!after.exists) return false;
+    if (!before.exists || after.modified != before.modified || after.size != before.size) return true;
+    return after.modified >= static_cast<__time64_t>(started) - 1;
+}
+
+}  // namespace
+
+void registerCommands(PluginState& state) {
+    state.manualSelectionCommandId = addCommand("VL%d_Manual_Selection", onManualSelectionCommand);
+    designate(state.manualSelectionCommandId, "velloraPluginSettingsManual", "velloraPluginSettingsManualHelp",
+              "velloraPluginSettingsManualHelp");
+    state.automaticSelectionCommandId = addCommand("VL%d_Automatic_Selection", onAutomaticSelectionCommand);
+    designate(state.automaticSelectionCommandId, "velloraPluginSettingsAutomatic",
+              "velloraPluginSettingsAutomaticHelp", "velloraPluginSettingsAutomaticHelp");
+    const bool manual = state.isManualSelectionMode();
+    ProCmdIconSet(state.manualSelectionCommandId, manual ? kSelectionCheckedIcon : kSelectionUncheckedIcon);
+    ProCmdIconSet(state.automaticSelectionCommandId, manual ? kSelectionUncheckedIcon : kSelectionCheckedIcon);
+
+    state.settingsCommandId = addCommand("VL%d_Plugin_Settings", onSettingsCommand);
+    ProCmdIconSet(state.settingsCommandId, "vl_settings.png");
+    state.renderCommandId = addCommand("VL%d_Plugin_Render", onRenderCommand);
+    ProCmdIconSet(state.renderCommandId, "vl_render.png");
+    state.exportCommandId = addCommand("VL%d_Plugin_Export", onExportCommand);
+    ProCmdIconSet(state.exportCommandId, "vl_export.png");
+    state.updateCommandId = addCommand("VL%d_Plugin_Update", onUpdateCommand);
+    ProCmdIconSet(state.updateCommandId, "vl_update.png");
+
+    designate(state.settingsCommandId, "velloraPluginSettings", "velloraPluginSettingsHelp",
+              "Vellora Plugin Settings");
+    designate(state.renderCommandId, "velloraPluginRender", "velloraPluginRenderHelp", "Vellora Plugin Render");
+    designate(state.exportCommandId, "velloraPluginExport", "velloraPluginExportHelp", "Vellora Plugin Export");
+    designate(state.updateCommandId, "velloraPluginUpdate", "velloraPluginUpdateHelp", "Vellora Plugin Update");
+}
+
+uiCmdAccessState onCommandAccessQuery(uiCmdAccessMode) { return ACCESS_AVAILABLE; }
+
+int onSettingsCommand(uiCmdCmdId, uiCmdValue*, void*) {
+    showSettingsDialog(*getPluginState());
+    return 0;
+}
+
+int onRenderCommand(uiCmdCmdId, uiCmdValue*, void*) {
+    renderLive(*getPluginState());
+    return 0;
+}
+
+int onUpdateCommand(uiCmdCmdId, uiCmdValue*, void*) {
+    updateLive(*getPluginState());
+    return 0;
+}
+
+int onExportCommand(uiCmdCmdId, uiCmdValue*, void*) {
+    PluginState& state = *getPluginState();
+    wchar_t folder[kPresetFolderSize] = L"";
+    wchar_t name[kPresetNameSize] = L"";
+    if (!state.settings.exportPath.empty()) splitPresetPath(state.settings.exportPath, folder, name);
+    ProPath chosen;
+    chosen[0] = L'\0';
+    // Only a chosen file counts: a cancel, a failed dialog or an empty
+    // answer keeps the stored path and exports nothing.
+    const ProError result = ProFileSave(L"Save as vlb", L"*.vlb", nullptr, nullptr, folder, name, chosen);
+    if (result != PRO_TK_NO_ERROR || chosen[0] == L'\0') return 0;
+
+    state.setExportPath(chosen);
+    const FileStamp before = stampOf(state.settings.exportPath);
+    const std::time_t started = std::time(nullptr);
+    exportToSceneFile(state);
+    // The user is told the export finished only when it wrote the file.
+    if (written(before, stampOf(state.settings.exportPath), started)) showExportFinishedDialog();
+    writeSettings(state);
+    return 0;
+}
+
+int onManualSelectionCommand(uiCmdCmdId, uiCmdValue*, void*) {
+    showSelectionMode(*getPluginState(), 1);
+    return 0;
+}
+
+int onAutomaticSelectionCommand(uiCmdCmdId, uiCmdValue*, void*) {
+    showSelectionMode(*getPluginState(), 0);
+    return 0;
+}
