@@ -1,0 +1,213 @@
+// The entry points and the six commands as Creo's user interface reaches
+// them: registration with names, labels and icons, the selection commands'
+// icon swaps, and what Export asks, keeps and saves.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "creo_plugin/Commands.h"
+#include "creo_plugin/PluginEntry.h"
+#include "creo_plugin/PluginState.h"
+#include "creo_plugin/SettingsFile.h"
+#include "dialog_test_support.h"
+#include "platform/toolkit/toolkit.h"
+
+namespace {
+
+class Commands : public testing_support::DialogTest {
+protected:
+    ~Commands() override { user_terminate(); }
+
+    PluginState& state() { return *getPluginState(); }
+    const ui_cmd_command& command(const std::string& name) { return *session().findCommand(name); }
+    std::string lastIcon(const std::string& name) { return command(name).icons.back(); }
+    void startWithMode(const char* mode) {
+        putSettingsFile(std::string("<?xml version=\"1.0\" ?><s><selectionMode>") + mode + "</selectionMode></s>");
+        ASSERT_EQ(user_initialize(nullptr, nullptr, nullptr, nullptr, nullptr), 0);
+    }
+};
+
+struct Registered {
+    const char* name;
+    const char* labelKey;
+    const char* helpKey;
+    const char* description;
+    const char* label;  // the message file's text of the label key
+};
+
+const Registered kRegistered[] = {
+    {"VL9_Manual_Selection", "velloraPluginSettingsManual", "velloraPluginSettingsManualHelp",
+     "velloraPluginSettingsManualHelp", "Manual selection"},
+    {"VL9_Automatic_Selection", "velloraPluginSettingsAutomatic", "velloraPluginSettingsAutomaticHelp",
+     "velloraPluginSettingsAutomaticHelp", "Automatic selection"},
+    {"VL9_Plugin_Settings", "velloraPluginSettings", "velloraPluginSettingsHelp", "Vellora Plugin Settings",
+     "Vellora Settings"},
+    {"VL9_Plugin_Render", "velloraPluginRender", "velloraPluginRenderHelp", "Vellora Plugin Render", "Render"},
+    {"VL9_Plugin_Export", "velloraPluginExport", "velloraPluginExportHelp", "Vellora Plugin Export", "Export"},
+    {"VL9_Plugin_Update", "velloraPluginUpdate", "velloraPluginUpdateHelp", "Vellora Plugin Update", "Update"},
+};
+
+TEST_F(Commands, StartRegistersSixCommandsInOrderWithLabelsFromTheMessageFile) {
+    ASSERT_EQ(user_initialize(nullptr, nullptr, nullptr, nullptr, nullptr), 0);
+    const auto commands = session().commands();
+    ASSERT_EQ(commands.size(), 6u);
+    for (std::size_t i = 0; i < commands.size(); ++i) {
+        const Registered& expected = kRegistered[i];
+        const ui_cmd_command& c = *commands[i];
+        EXPECT_EQ(c.name, expected.name);
+        EXPECT_TRUE(c.registered);
+        EXPECT_EQ(c.priority, 2) << c.name;
+        EXPECT_EQ(c.allowInNonActiveWindow, 1) << c.name;
+        EXPECT_EQ(c.allowInAccessoryWindow, 0) << c.name;
+        EXPECT_EQ(c.access, &onCommandAccessQuery) << c.name;
+        ASSERT_TRUE(c.designation.has_value()) << c.name;
+        EXPECT_EQ(c.designation->labelKey, expected.labelKey);
+        EXPECT_EQ(c.designation->helpKey, expected.helpKey);
+        EXPECT_EQ(c.designation->description, expected.description);
+        EXPECT_EQ(c.designation->messageFile, L"vellora_plugin_msg.txt");
+        ASSERT_TRUE(c.designation->label.has_value()) << c.name;
+        EXPECT_EQ(*c.designation->label, testing_support::widen(expected.label));
+        EXPECT_TRUE(c.designation->help.has_value()) << c.name;
+    }
+    EXPECT_EQ(state().manualSelectionCommandId, session().findCommand("VL9_Manual_Selection"));
+    EXPECT_EQ(state().automaticSelectionCommandId, session().findCommand("VL9_Automatic_Selection"));
+    EXPECT_EQ(state().settingsCommandId, session().findCommand("VL9_Plugin_Settings"));
+    EXPECT_EQ(state().renderCommandId, session().findCommand("VL9_Plugin_Render"));
+    EXPECT_EQ(state().exportCommandId, session().findCommand("VL9_Plugin_Export"));
+    EXPECT_EQ(state().updateCommandId, session().findCommand("VL9_Plugin_Update"));
+    EXPECT_EQ(state().spareCommandId, nullptr);
+    testing_support::expectMatchesGolden(callsBetween("ProCmdActionAdd", "no such call"), "commands_registration.calls");
+}
+
+TEST_F(Commands, RegistrationIconsShowTheStoredSelectionMode) {
+    struct Case {
+        const char* stored;
+        const char* manualIcon;
+        const char* automaticIcon;
+    };
+    const Case cases[] = {{"automatic", "vl_update_unchecked.png", "vl_update_checked.png"},
+                          {"manual", "vl_update_checked.png", "vl_update_unchecked.png"}};
+    for (const Case& c : cases) {
+        session().reset();
+        user_terminate();
+        startWithMode(c.stored);
+        EXPECT_EQ(command("VL9_Manual_Selection").icons, std::vector<std::string>{c.manualIcon}) << c.stored;
+        EXPECT_EQ(command("VL9_Automatic_Selection").icons, std::vector<std::string>{c.automaticIcon}) << c.stored;
+        EXPECT_EQ(lastIcon("VL9_Plugin_Settings"), "vl_settings.png");
+        EXPECT_EQ(lastIcon("VL9_Plugin_Render"), "vl_render.png");
+        EXPECT_EQ(lastIcon("VL9_Plugin_Export"), "vl_export.png");
+        EXPECT_EQ(lastIcon("VL9_Plugin_Update"), "vl_update.png");
+    }
+}
+
+TEST_F(Commands, EveryAccessModeFindsTheCommandsAvailable) {
+    for (int mode : {0, 1, 2, 3, -1, 1000}) EXPECT_EQ(onCommandAccessQuery(mode), 3) << mode;
+}
+
+TEST_F(Commands, SelectionCommandsSwapTheIconsAndSaveTheMode) {
+    startWithMode("automatic");
+    ASSERT_EQ(session().invokeCommand("VL9_Manual_Selection"), 0);
+    EXPECT_EQ(state().settings.selectionMode, 1);
+    EXPECT_NE(settingsFile().find("<selectionMode>manual</selectionMode>"), std::string::npos);
+    EXPECT_EQ(command("VL9_Manual_Selection").icons,
+              (std::vector<std::string>{"vl_update_unchecked.png", "vl_update_checked.png", "checked.png"}));
+    EXPECT_EQ(command("VL9_Automatic_Selection").icons,
+              (std::vector<std::string>{"vl_update_checked.png", "vl_update_unchecked.png", "unchecked.png"}));
+
+    ASSERT_EQ(session().invokeCommand("VL9_Automatic_Selection"), 0);
+    EXPECT_EQ(state().settings.selectionMode, 0);
+    EXPECT_NE(settingsFile().find("<selectionMode>automatic</selectionMode>"), std::string::npos);
+    EXPECT_EQ(lastIcon("VL9_Manual_Selection"), "unchecked.png");
+    EXPECT_EQ(lastIcon("VL9_Automatic_Selection"), "checked.png");
+}
+
+TEST_F(Commands, SettingsCommandOpensTheSettingsDialog) {
+    startWithMode("automatic");
+    user().press("Vellora_Settings", "Vellora_Cancel");
+    ASSERT_EQ(session().invokeCommand("VL9_Plugin_Settings"), 0);
+    EXPECT_NE(session().dialogs().last("Vellora_Settings"), nullptr);
+}
+
+TEST_F(Commands, TerminateDestroysTheStateAndStartCreatesItAgain) {
+    startWithMode("manual");
+    PluginState* first = getPluginState();
+    first->settings.upAxis = 4;
+    user_terminate();
+    user_terminate();  // a second stop finds nothing to destroy
+    EXPECT_EQ(getPluginState()->settings.upAxis, 1) << "a new state, from the settings file";
+    EXPECT_EQ(getPluginState()->settings.selectionMode, 1);
+}
+
+struct Presets {
+    std::wstring stored;
+    std::wstring folder;
+    std::wstring name;
+};
+
+TEST_F(Commands, ExportPresetsTheSaveDialogFromTheStoredPath) {
+    const std::wstring longFolder(300, L'f');
+    const std::wstring longName(60, L'n');
+    const Presets cases[] = {
+        {L"C:\\scenes\\car.vlb", L"C:\\scenes", L"car.vlb"},
+        {L"car.vlb", L"car.vlb", L""},
+        {L"", L"", L""},
+        {L"C:\\" + longFolder + L"\\car.vlb", (L"C:\\" + longFolder).substr(0, 259), L"car.vlb"},
+        {L"C:\\scenes\\" + longName, L"C:\\scenes", longName.substr(0, 39)},
+        {longFolder, longFolder.substr(0, 259), L""},
+    };
+    startWithMode("automatic");
+    for (const Presets& c : cases) {
+        state().settings.exportPath = c.stored;
+        writeSettings(state());
+        user().answerSave(PRO_TK_USER_ABORT);
+        ASSERT_EQ(session().invokeCommand("VL9_Plugin_Export"), 0);
+        const auto& request = user().requests().back();
+        EXPECT_EQ(request.function, "ProFileSave");
+        EXPECT_EQ(request.title, L"Save as vlb");
+        EXPECT_EQ(request.filter, L"*.vlb");
+        EXPECT_FALSE(request.shortcutFolders);
+        EXPECT_FALSE(request.shortcutNames);
+        EXPECT_EQ(request.presetFolder, c.folder);
+        EXPECT_EQ(request.presetName, c.name);
+    }
+}
+
+TEST_F(Commands, ExportWithoutAChosenFileKeepsThePathAndSavesNothing) {
+    // Cancelled, failed, or an empty answer: none of them is a file.
+    struct Answer {
+        ProError code;
+        std::optional<std::wstring> path;
+    };
+    const Answer answers[] = {{PRO_TK_USER_ABORT, std::nullopt},
+                              {PRO_TK_GENERAL_ERROR, std::nullopt},
+                              {PRO_TK_GENERAL_ERROR, std::wstring(L"C:\\half.vlb")},
+                              {PRO_TK_NO_ERROR, std::wstring(L"")}};
+    startWithMode("automatic");
+    state().settings.exportPath = L"C:\\scenes\\car.vlb";
+    writeSettings(state());
+    const std::string before = settingsFile();
+    for (const Answer& answer : answers) {
+        user().answerSave(answer.code, answer.path);
+        ASSERT_EQ(session().invokeCommand("VL9_Plugin_Export"), 0);
+        EXPECT_EQ(state().settings.exportPath, L"C:\\scenes\\car.vlb") << answer.code;
+        EXPECT_EQ(settingsFile(), before) << answer.code;
+        EXPECT_EQ(session().dialogs().last("ExportFinished"), nullptr) << answer.code;
+    }
+}
+
+TEST_F(Commands, ExportThatWritesNoFileSavesThePathButDoesNotSayItFinished) {
+    startWithMode("automatic");
+    session().setCurrent(nullptr);  // the route then writes nothing
+    const std::wstring chosen = testing_support::widen((folder_.path() / "scene.vlb").string());
+    user().answerSave(PRO_TK_NO_ERROR, chosen);
+    ASSERT_EQ(session().invokeCommand("VL9_Plugin_Export"), 0);
+    EXPECT_EQ(state().settings.exportPath, chosen);
+    EXPECT_FALSE(std::filesystem::exists(folder_.path() / "scene.vlb"));
+    EXPECT_EQ(session().dialogs().last("ExportFinished"), nullptr);
+    readSettings(state());
+    EXPECT_EQ(state().settings.exportPath, chosen) << "saved in the settings file";
+}
+
+}  // namespace
