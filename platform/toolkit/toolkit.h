@@ -13,3 +13,6 @@
 #include "platform/toolkit/pro_view.h"
 #include "platform/toolkit/pro_simprep.h"
 #include "platform/toolkit/pro_command.h"
+#include "platform/toolkit/pro_curve.h"
+#include "platform/toolkit/pro_geometry.h"
+#include "platform/toolkit/pro_intf.h"
