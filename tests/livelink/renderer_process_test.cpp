@@ -19,12 +19,13 @@ using livelink_test::TempInstallation;
 // the sending side, and returns everything the renderer answered until it
 // closed (or the timeout struck).
 std::string converse(int port, const std::string& bytes, bool shutWrite = true, int timeoutMs = 2000) {
+    const livelink::Deadline deadline(timeoutMs);
     const int socket = livelink::connectLoopback("127.0.0.1", port, timeoutMs);
     if (socket < 0) return "<no connection>";
     livelink::sendAll(socket, bytes.data(), bytes.size());
     if (shutWrite) shutdown(socket, SHUT_WR);
     std::string reply;
-    livelink::receiveAll(socket, reply, 1 << 20);
+    livelink::receiveAll(socket, reply, 1 << 20, deadline);
     close(socket);
     return reply;
 }
@@ -186,7 +187,7 @@ TEST(RendererProcess, OpenSceneOutlastsTheIdleTime) {
     ASSERT_TRUE(livelink::sendAll(socket, rest.data(), rest.size()));
     shutdown(socket, SHUT_WR);
     std::string reply;
-    livelink::receiveAll(socket, reply, 1024);
+    livelink::receiveAll(socket, reply, 1024, livelink::Deadline(2000));
     close(socket);
     EXPECT_EQ(reply, "READY 9 " + std::to_string(pid) + "\nSTORED " + std::to_string(head.size() + rest.size()) +
                          "\n");
