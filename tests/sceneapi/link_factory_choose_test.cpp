@@ -121,6 +121,15 @@ INSTANTIATE_TEST_SUITE_P(
         ChooseCase{"a renderer without a scene reply is passed over",
                    {renderer(10, 101, nullptr), renderer(9, 102, "scene_empty.xml")}, "Model", true, 102, false},
         ChooseCase{"nothing listed: none", {}, "Model", true, 0, false},
+        // version 1 is the lowest that counts as a renderer in every class
+        ChooseCase{"an empty renderer of version 1", {renderer(1, 101, "scene_empty.xml")}, "Model", false, 101,
+                   false},
+        ChooseCase{"a busy renderer of version 1 with accept_any", {renderer(1, 101, "scene_busy.xml")}, "Model",
+                   true, 101, false},
+        ChooseCase{"the model set in a renderer of version 1", {renderer(1, 101, "scene_model_depth3.xml")},
+                   "Model", false, 101, true},
+        ChooseCase{"version 0 is no renderer", {renderer(0, 101, "scene_model_depth3.xml")}, "Model", true, 0,
+                   false},
         ChooseCase{"a scene reply without a root says nothing, even with accept_any",
                    {[] {
                         ScriptedRenderer r = renderer(10, 101, nullptr);
