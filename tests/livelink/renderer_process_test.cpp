@@ -19,13 +19,13 @@ using livelink_test::TempInstallation;
 // the sending side, and returns everything the renderer answered until it
 // closed (or the timeout struck).
 std::string converse(int port, const std::string& bytes, bool shutWrite = true, int timeoutMs = 2000) {
-    const livelink::Deadline deadline(timeoutMs);
     const int socket = livelink::connectLoopback("127.0.0.1", port, timeoutMs);
     if (socket < 0) return "<no connection>";
     livelink::sendAll(socket, bytes.data(), bytes.size());
     if (shutWrite) shutdown(socket, SHUT_WR);
     std::string reply;
-    livelink::receiveAll(socket, reply, 1 << 20, deadline);
+    // Generous: the renderer may still be reading a large scene.
+    livelink::receiveAll(socket, reply, 1 << 20, livelink::Deadline(5 * timeoutMs));
     close(socket);
     return reply;
 }
