@@ -15,8 +15,9 @@
 namespace nox {
 
 // TinyXML spends between about 230 (as built by the distribution) and 530
-// (built with the address sanitizer) bytes of stack per level: 1,024 levels
-// fit a 1 MiB thread stack four times over, and an 8 MiB one 15 to 36 times.
+// (built with the address sanitizer) bytes of stack per level, so 1,024
+// levels take at most about 0.5 MiB: half of a 1 MiB thread stack, the
+// Windows default, and a fifteenth of an 8 MiB one.
 constexpr int live_reply_max_nesting = 1024;
 // At 1,024 attributes per element the duplicate checks cost TinyXML about as
 // much again as the rest of the parse; far beyond it they dominate (a single
