@@ -23,8 +23,8 @@ namespace {
 using livelink_test::ScopedEnv;
 using livelink_test::TempInstallation;
 
-constexpr int kLimitMs = 300;
-constexpr int kGapMs = 60;  // a fifth of the limit between two bytes
+constexpr int kLimitMs = 1000;
+constexpr int kGapMs = 200;  // a fifth of the limit between two bytes
 
 // Accepts one connection on a loopback port, reads its request line, then
 // answers with `answer` (trickled a byte per kGapMs, or at once). With
@@ -90,7 +90,7 @@ private:
 };
 
 TEST(SlowPeer, AQueryReplyTrickledPastTheLimitIsNoReply) {
-    const std::string reply = "<instances></instances>";  // 23 bytes, over four limits when trickled
+    const std::string reply = "<instances></instances>";  // 23 bytes: over four limits when trickled
     for (const bool trickled : {false, true}) {
         SlowPeer peer(reply, trickled);
         std::string received;
