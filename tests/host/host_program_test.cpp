@@ -1,0 +1,97 @@
+// The host program as a person runs it: its help, its exit codes, and a
+// session of commands with the settings file it leaves behind.
+
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "tests/fixtures/scratch.h"
+
+namespace {
+
+struct HostRun {
+    int exitCode = -1;
+    std::string output;
+};
+
+std::string quoted(const std::string& text) {
+    std::string out = "'";
+    for (char c : text) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return out + "'";
+}
+
+class HostProgram : public ::testing::Test {
+protected:
+    HostRun host(const std::string& arguments) {
+        const std::string command =
+            std::string(VELLORA_HOST_PROGRAM) + " --work " + quoted(scratch_.path()) + " " + arguments + " 2>&1";
+        HostRun run;
+        std::FILE* pipe = ::popen(command.c_str(), "r");
+        if (pipe == nullptr) return run;
+        char chunk[4096];
+        std::size_t got;
+        while ((got = std::fread(chunk, 1, sizeof chunk, pipe)) > 0) run.output.append(chunk, got);
+        const int status = ::pclose(pipe);
+        run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        return run;
+    }
+    std::string settingsFile() const { return testing_support::readFile(scratch_.path() + "/vellora9_plugin_settings.xml"); }
+
+    testing_support::ScratchDir scratch_;
+};
+
+TEST_F(HostProgram, HelpExplainsTheStepsAndExitsCleanly) {
+    const HostRun run = host("--help");
+    EXPECT_EQ(run.exitCode, 0);
+    for (const char* word : {"LoadLibraryW", "user_initialize", "export PATH", "settings WORD", "edit MODEL", "--renderer"}) {
+        EXPECT_NE(run.output.find(word), std::string::npos) << word;
+    }
+}
+
+TEST_F(HostProgram, ABadCommandLineExitsWithTwo) {
+    EXPECT_EQ(host("--no-such-option").exitCode, 2);
+    EXPECT_EQ(host("--model large").exitCode, 2);
+    EXPECT_EQ(host("--script /nonexistent/steps.txt").exitCode, 2);
+}
+
+TEST_F(HostProgram, ACommandThatFailsOrAStepThatDoesNotFitExitsWithOne) {
+    const char* failing[] = {"'run VL9_No_Such_Command'", "'edit NO_SUCH_MODEL'", "'settings quality=0.5'",
+                             "'press Vellora_Settings Vellora_OK'", "'frobnicate'"};
+    for (const char* step : failing) {
+        const HostRun run = host(step);
+        EXPECT_EQ(run.exitCode, 1) << step << "\n" << run.output;
+        EXPECT_NE(run.output.find("FAILED"), std::string::npos) << step;
+    }
+}
+
+TEST_F(HostProgram, StartsShowsTheCommandsRunsStepsAndStops) {
+    const HostRun run = host("'settings quality=0.45 axis=zaxis update=manual nurbs=off ok' automatic");
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_NE(run.output.find("user_initialize returned 0"), std::string::npos);
+    EXPECT_NE(run.output.find("VL9_Plugin_Export          \"Export\"               icon vl_export.png"),
+              std::string::npos)
+        << run.output;
+    EXPECT_NE(run.output.find("dialog \"Vellora_Settings\": built in code, resizing disabled"), std::string::npos);
+    EXPECT_NE(run.output.find("icon of VL9_Automatic_Selection: checked.png"), std::string::npos);
+    EXPECT_NE(run.output.find("user_terminate called"), std::string::npos);
+    const std::string settings = settingsFile();
+    EXPECT_NE(settings.find("<tessellationQuality>0.450000</tessellationQuality>"), std::string::npos) << settings;
+    EXPECT_NE(settings.find("<upAxis>2</upAxis>"), std::string::npos);
+    EXPECT_NE(settings.find("<selectionMode>automatic</selectionMode>"), std::string::npos);
+    EXPECT_NE(settings.find("<includeNURBS>false</includeNURBS>"), std::string::npos);
+}
+
+TEST_F(HostProgram, StepsComeFromAScriptFileBeforeThoseOfTheCommandLine) {
+    const std::string script = scratch_.file("steps.txt", "# quality first\nsettings quality=0.3 ok\n");
+    const HostRun run = host("--quiet --script " + quoted(script) + " manual");
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_EQ(run.output.find("dialog \"Vellora_Settings\""), std::string::npos) << "--quiet prints no dialog";
+    EXPECT_NE(settingsFile().find("<tessellationQuality>0.300000</tessellationQuality>"), std::string::npos);
+    EXPECT_NE(settingsFile().find("<selectionMode>manual</selectionMode>"), std::string::npos);
+}
+
+}  // namespace
