@@ -4,6 +4,7 @@
 #include <cstring>
 #include <cwchar>
 #include <limits>
+#include <vector>
 
 #include "creo_plugin/DialogSupport.h"
 #include "creo_plugin/ExportRoutes.h"
@@ -73,12 +74,20 @@ void addCheck(const char* name, int row, const char* textKey, const char* helpKe
     if (set) ProUICheckbuttonSet(kDialog, name);
 }
 
-void addRadioGroup(const char* name, int row, int count, char** names, wchar_t** labels, const char* helpKey,
-                   char* selected) {
+// The labels are literal texts, or, with `labelKeys`, the texts of those keys
+// fetched right before they are set.
+void addRadioGroup(const char* name, int row, int count, char** names, wchar_t** labels,
+                   const char* const* labelKeys, const char* helpKey, char* selected) {
     ProUIGridopts grid = gridAt(row, 1);
     ProUIDialogRadiogroupAdd(kDialog, name, &grid);
     ProUIRadiogroupNamesSet(kDialog, name, count, names);
-    ProUIRadiogroupLabelsSet(kDialog, name, count, labels);
+    std::vector<ProLine> lines(labelKeys != nullptr ? count : 0);
+    std::vector<wchar_t*> fetched;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        messageText(labelKeys[i], lines[i]);
+        fetched.push_back(lines[i]);
+    }
+    ProUIRadiogroupLabelsSet(kDialog, name, count, labelKeys != nullptr ? fetched.data() : labels);
     ProUIRadiogroupOrientationSet(kDialog, name, 0);
     setText(ProUIRadiogroupHelptextSet, name, helpKey);
     // An up axis outside 0 to 5 has no button; then none is selected.
@@ -138,17 +147,13 @@ void addChoiceControls(PluginState& state) {
         axisLabels[i] = kAxisLabels[i];
     }
     const bool axisKnown = settings.upAxis >= 0 && settings.upAxis < kAxisCount;
-    addRadioGroup(kAxisGroup, 5, kAxisCount, axisNames, axisLabels, "velloraPluginSettingsAxisHelp",
+    addRadioGroup(kAxisGroup, 5, kAxisCount, axisNames, axisLabels, nullptr, "velloraPluginSettingsAxisHelp",
                   axisKnown ? kAxisNames[settings.upAxis] : nullptr);
 
     addLabel("Vellora_Update_Label", 6, "velloraPluginSettingsSelectionLabel");
-    ProLine automaticLabel;
-    ProLine manualLabel;
-    messageText("velloraPluginSettingsAutomatic", automaticLabel);
-    messageText("velloraPluginSettingsManual", manualLabel);
     char* selectionNames[] = {kAutomatic, kManual};
-    wchar_t* selectionLabels[] = {automaticLabel, manualLabel};
-    addRadioGroup(kUpdateGroup, 6, 2, selectionNames, selectionLabels, "velloraPluginSettingsSelectionHelp",
+    const char* const selectionLabelKeys[] = {"velloraPluginSettingsAutomatic", "velloraPluginSettingsManual"};
+    addRadioGroup(kUpdateGroup, 6, 2, selectionNames, nullptr, selectionLabelKeys, "velloraPluginSettingsSelectionHelp",
                   state.isManualSelectionMode() ? kManual : kAutomatic);
 
     addLabel("Vellora_Mechanism_Prompt_Label", 7, "velloraPluginPromptForMechanismLabel");
