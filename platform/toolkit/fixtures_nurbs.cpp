@@ -202,13 +202,8 @@ ProMdl addSplitSurfacePart(Session& session, const std::wstring& name) {
     return part;
 }
 
-ProMdl addManyEdgeLoop(Session& session, const std::vector<int>& order, const std::wstring& name) {
-    ProMdl part = session.addPart(name, L"mm");
-    session.addFeature(part, kFeature);
-    pro_surface& face = session.addSurface(part, 1, kFeature);
-    face.bspline = bilinearPatch({0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0});
-    const int n = static_cast<int>(order.size());
-    // Point at a fraction of the way round the unit square, counter-clockwise.
+std::vector<CurveData> linesAroundUnitSquare(int count) {
+    // Point at a fraction of the way round, counter-clockwise from (0, 0).
     auto around = [](double t) -> UvPoint {
         const double s = 4 * t;
         if (s < 1) return {s, 0};
@@ -216,14 +211,25 @@ ProMdl addManyEdgeLoop(Session& session, const std::vector<int>& order, const st
         if (s < 3) return {3 - s, 1};
         return {0, 4 - s};
     };
-    for (int i = 0; i < n; ++i) {
-        const UvPoint to = i + 1 == n ? around(0) : around(double(i + 1) / n);
-        session.addEdge(part, i + 1, sheetSide(1, 0, uvLine(around(double(i) / n), to)), noSide());
+    std::vector<CurveData> lines;
+    for (int i = 0; i < count; ++i) {
+        lines.push_back(uvLine(around(double(i) / count), i + 1 == count ? around(0) : around(double(i + 1) / count)));
     }
-    std::vector<int> ids;
-    for (int position : order) ids.push_back(position + 1);
-    session.addContour(face, 1, ids);
-    return part;
+    return lines;
+}
+
+ProCurvedata* newCurveRecord(const CurveData& curve) {
+    ProCurvedata* record = nullptr;
+    if (ProCurvedataAlloc(&record) != PRO_TK_NO_ERROR) return nullptr;
+    std::vector<double> points;
+    for (const Point3& p : curve.points) points.insert(points.end(), p.begin(), p.end());
+    if (ProBsplinedataInit(curve.degree, curve.knots.data(), curve.weights ? curve.weights->data() : nullptr,
+                           reinterpret_cast<const ProPoint3d*>(points.data()), static_cast<int>(curve.knots.size()),
+                           static_cast<int>(curve.points.size()), record) != PRO_TK_NO_ERROR) {
+        ProCurvedataMemoryFree(record);
+        return nullptr;
+    }
+    return record;
 }
 
 }  // namespace fixtures

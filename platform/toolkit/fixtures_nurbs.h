@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/toolkit/pro_curve.h"
 #include "platform/toolkit/session.h"
 
 namespace standin {
@@ -50,10 +51,13 @@ ProMdl addLoopWithGap(Session& session, double gap, const std::wstring& name = L
 // surfaces 1001 and 1002 with ids of their own; surface 2 keeps its id.
 ProMdl addSplitSurfacePart(Session& session, const std::wstring& name = L"SPLIT");
 
-// Surface 1 over [0, 1]^2 whose external contour holds `edgeCount` straight
-// edges (ids 1 up) round the unit square, listed in the order given by
-// `order` (positions along the loop); for the chaining measurements.
-ProMdl addManyEdgeLoop(Session& session, const std::vector<int>& order, const std::wstring& name = L"LOOP");
+// `count` straight UV lines that run counter-clockwise round the unit
+// square, end to start, in loop order.
+std::vector<CurveData> linesAroundUnitSquare(int count);
+
+// A curve record (ProCurvedataAlloc) holding `curve`, the caller's to free;
+// null when the TOOLKIT refuses the data.
+ProCurvedata* newCurveRecord(const CurveData& curve);
 
 }  // namespace fixtures
 }  // namespace toolkit

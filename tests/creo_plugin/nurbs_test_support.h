@@ -94,15 +94,8 @@ private:
 
 // A curve record holding `data`, the caller's to release.
 inline ProCurvedata* curveRecord(const CurveData& data) {
-    ProCurvedata* curve = nullptr;
-    EXPECT_EQ(ProCurvedataAlloc(&curve), PRO_TK_NO_ERROR);
-    std::vector<double> points;
-    for (const auto& p : data.points) points.insert(points.end(), p.begin(), p.end());
-    const double* weights = data.weights ? data.weights->data() : nullptr;
-    EXPECT_EQ(ProBsplinedataInit(data.degree, data.knots.data(), weights,
-                                 reinterpret_cast<const ProPoint3d*>(points.data()), static_cast<int>(data.knots.size()),
-                                 static_cast<int>(data.points.size()), curve),
-              PRO_TK_NO_ERROR);
+    ProCurvedata* curve = standin::toolkit::fixtures::newCurveRecord(data);
+    EXPECT_NE(curve, nullptr);
     return curve;
 }
 
