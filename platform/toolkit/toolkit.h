@@ -9,6 +9,8 @@
 #include "platform/toolkit/pro_model.h"
 #include "platform/toolkit/pro_asmcomp.h"
 #include "platform/toolkit/pro_feature.h"
+#include "platform/toolkit/pro_appearance.h"
+#include "platform/toolkit/pro_view.h"
 #include "platform/toolkit/pro_simprep.h"
 #include "platform/toolkit/pro_command.h"
 #include "platform/toolkit/pro_curve.h"
