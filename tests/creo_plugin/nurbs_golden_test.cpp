@@ -3,18 +3,13 @@
 
 #include <memory>
 
+#include "creo_plugin/MaterialEmit.h"
 #include "creo_plugin/NurbsSurfaces.h"
 #include "tests/creo_plugin/nurbs_test_support.h"
 
 namespace {
 
 namespace fx = standin::toolkit::fixtures;
-
-// The material of a surface's group: only its place in the object matters here.
-struct GroupMaterial {};
-void emitMaterial(PluginState& state, const char* modelName, GroupMaterial) {
-    state.sceneWrapper->get_api()->use_material(modelName);
-}
 
 class NurbsGoldenTest : public testing_support::PluginTest {
 protected:
@@ -43,7 +38,7 @@ protected:
             NurbsSurfaceMap nurbs;
             ProIntfData intfData = collectNurbsSurfaces(state, part, ids, surfaces, edges, nurbs);
             for (int id : surfaceIds) {
-                emitSurfaceNurbs(state, part->surfaces.find(id), GroupMaterial{}, part, "PART", intfData, edges, ids,
+                emitSurfaceNurbs(state, part->surfaces.find(id), MaterialRecord{}, part, "PART", intfData, edges, ids,
                                  nurbs);
             }
             if (intfData != nullptr) ProIntfDataFree(intfData);
