@@ -1,15 +1,5 @@
 #include "creo_plugin/BsplineCurveValues.h"
 
-namespace {
-
-void freeArray(void* array) {
-    if (array == nullptr) return;
-    ProArray handle = array;
-    ProArrayFree(&handle);
-}
-
-}  // namespace
-
 BsplineCurveValues::BsplineCurveValues(ProCurvedata* curve, Parts parts) {
     const bool everything = parts == Parts::Everything;
     readable_ = ProBsplinedataGet(curve, everything ? &degree : nullptr, everything ? &knots : nullptr,
@@ -20,9 +10,15 @@ BsplineCurveValues::BsplineCurveValues(ProCurvedata* curve, Parts parts) {
 }
 
 BsplineCurveValues::~BsplineCurveValues() {
-    freeArray(knots);
-    freeArray(weights);
-    freeArray(points);
+    freeToolkitArray(knots);
+    freeToolkitArray(weights);
+    freeToolkitArray(points);
+}
+
+void freeToolkitArray(void* array) {
+    if (array == nullptr) return;
+    ProArray handle = array;
+    ProArrayFree(&handle);
 }
 
 bool readCurveEnds(ProCurvedata* curve, CurveEnds& ends) {

@@ -27,6 +27,9 @@ private:
     bool readable_ = false;
 };
 
+// ProArrayFree on an array the TOOLKIT handed out; nothing for null.
+void freeToolkitArray(void* array);
+
 // First and last control point of a curve, in u and v.
 struct TrimPoint {
     double u;

@@ -46,12 +46,6 @@ T* newArray(int count) {
     return static_cast<T*>(array);
 }
 
-void freeArray(void* array) {
-    if (array == nullptr) return;
-    ProArray handle = array;
-    ProArrayFree(&handle);
-}
-
 }  // namespace
 
 ProError reverseBsplineCurve(ProCurvedata* source, ProCurvedata* target) {
@@ -76,9 +70,9 @@ ProError reverseBsplineCurve(ProCurvedata* source, ProCurvedata* target) {
         result = ProBsplinedataInit(from.degree, knots, weights, points, nk, np, target);
     }
     // The initialiser copies, so the new arrays are ours to free as well.
-    freeArray(knots);
-    freeArray(weights);
-    freeArray(points);
+    freeToolkitArray(knots);
+    freeToolkitArray(weights);
+    freeToolkitArray(points);
     return result;
 }
 

@@ -5,20 +5,16 @@
 
 #include "platform/toolkit/array_ledger.h"
 #include "platform/toolkit/call.h"
+#include "platform/toolkit/pointer_text.h"
 #include "platform/toolkit/pro_curve.h"
 
 using standin::toolkit::Allocation;
 using standin::toolkit::Call;
 using standin::toolkit::CurveData;
+using standin::toolkit::pointerText;
 using standin::toolkit::session;
 
 namespace {
-
-std::string pointerText(const void* pointer) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%p", pointer);
-    return text;
-}
 
 pro_curvedata* findCurve(const ProCurvedata* curve) {
     return session().ledger().findValue<pro_curvedata>(Allocation::CurveRecord, curve);

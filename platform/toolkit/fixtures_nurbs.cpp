@@ -68,8 +68,21 @@ CurveData quarterCircle(UvPoint centre, double radius, int quarter) {
     return uvCurve(2, {0, 0, 0, 1, 1, 1}, {start, corner, end}, std::vector<double>{1, std::sqrt(0.5), 1});
 }
 
-EdgeSide sheetSide(int surfaceId, int direction, CurveData curve) { return EdgeSide{surfaceId, direction, std::move(curve)}; }
 EdgeSide noSide() { return EdgeSide{0, 0, std::nullopt}; }
+
+// A part that is one flat square sheet: surface 1 over [0, size]^2, uv = x, y.
+pro_surface& addSquareSheet(Session& session, const std::wstring& name, double size, ProMdl& part) {
+    part = session.addPart(name, L"mm");
+    session.addFeature(part, kFeature);
+    pro_surface& sheet = session.addSurface(part, 1, kFeature);
+    sheet.bspline = bilinearPatch({0, 0, 0}, {size, 0, 0}, {0, size, 0}, {size, size, 0}, 0, size, 0, size);
+    return sheet;
+}
+
+// An edge of the sheet, which has no surface on its other side.
+void addSheetEdge(Session& session, ProMdl part, int id, int direction, CurveData curve) {
+    session.addEdge(part, id, EdgeSide{1, direction, std::move(curve)}, noSide());
+}
 
 }  // namespace
 
@@ -135,17 +148,15 @@ ProMdl addUnitCubePart(Session& session, const std::wstring& name) {
 }
 
 ProMdl addPlateWithHole(Session& session, const std::wstring& name) {
-    ProMdl part = session.addPart(name, L"mm");
-    session.addFeature(part, kFeature);
-    pro_surface& plate = session.addSurface(part, 1, kFeature);
-    plate.bspline = bilinearPatch({0, 0, 0}, {4, 0, 0}, {0, 4, 0}, {4, 4, 0}, 0, 4, 0, 4);
-    session.addEdge(part, 11, sheetSide(1, 0, uvLine({0, 0}, {4, 0})), noSide());
+    ProMdl part = nullptr;
+    pro_surface& plate = addSquareSheet(session, name, 4, part);
+    addSheetEdge(session, part, 11, 0, uvLine({0, 0}, {4, 0}));
     // Stored against the loop: the contour takes its reverse.
-    session.addEdge(part, 12, sheetSide(1, 1, uvLine({4, 4}, {4, 0})), noSide());
-    session.addEdge(part, 13, sheetSide(1, 0, uvLine({4, 4}, {0, 4})), noSide());
-    session.addEdge(part, 14, sheetSide(1, 0, uvLine({0, 4}, {0, 0})), noSide());
+    addSheetEdge(session, part, 12, 1, uvLine({4, 4}, {4, 0}));
+    addSheetEdge(session, part, 13, 0, uvLine({4, 4}, {0, 4}));
+    addSheetEdge(session, part, 14, 0, uvLine({0, 4}, {0, 0}));
     for (int quarter = 0; quarter < 4; ++quarter) {
-        session.addEdge(part, 21 + quarter, sheetSide(1, 0, quarterCircle({2, 2}, 1, quarter)), noSide());
+        addSheetEdge(session, part, 21 + quarter, 0, quarterCircle({2, 2}, 1, quarter));
     }
     session.addContour(plate, 1, {11, 12, 13, 14});
     session.addContour(plate, -1, {21, 22, 23, 24});
@@ -153,14 +164,12 @@ ProMdl addPlateWithHole(Session& session, const std::wstring& name) {
 }
 
 ProMdl addLoopWithGap(Session& session, double gap, const std::wstring& name) {
-    ProMdl part = session.addPart(name, L"mm");
-    session.addFeature(part, kFeature);
-    pro_surface& face = session.addSurface(part, 1, kFeature);
-    face.bspline = bilinearPatch({0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0});
-    session.addEdge(part, 1, sheetSide(1, 0, uvLine({0, 0}, {1, 0})), noSide());
-    session.addEdge(part, 2, sheetSide(1, 0, uvLine({1 + gap, 0}, {1 + gap, 1})), noSide());
-    session.addEdge(part, 3, sheetSide(1, 0, uvLine({1, 1}, {0, 1})), noSide());
-    session.addEdge(part, 4, sheetSide(1, 0, uvLine({0, 1}, {0, 0})), noSide());
+    ProMdl part = nullptr;
+    pro_surface& face = addSquareSheet(session, name, 1, part);
+    addSheetEdge(session, part, 1, 0, uvLine({0, 0}, {1, 0}));
+    addSheetEdge(session, part, 2, 0, uvLine({1 + gap, 0}, {1 + gap, 1}));
+    addSheetEdge(session, part, 3, 0, uvLine({1, 1}, {0, 1}));
+    addSheetEdge(session, part, 4, 0, uvLine({0, 1}, {0, 0}));
     session.addContour(face, 1, {1, 2, 3, 4});
     return part;
 }

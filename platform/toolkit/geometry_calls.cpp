@@ -4,12 +4,14 @@
 #include <vector>
 
 #include "platform/toolkit/call.h"
+#include "platform/toolkit/pointer_text.h"
 #include "platform/toolkit/pro_geometry.h"
 #include "platform/toolkit/surface_data.h"
 
 using standin::toolkit::Call;
 using standin::toolkit::GeometryDataHeld;
 using standin::toolkit::IntfRecipe;
+using standin::toolkit::pointerText;
 using standin::toolkit::session;
 
 namespace {
@@ -18,12 +20,6 @@ std::string surfaceText(ProSurface surface) {
     const pro_surface* known = session().findSurface(surface);
     if (known == nullptr) return "(unknown surface)";
     return "surface " + std::to_string(known->id) + " of " + session().describeModel(known->owner);
-}
-
-std::string pointerText(const void* pointer) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%p", pointer);
-    return text;
 }
 
 std::string surfaceDataText(const void* data) {

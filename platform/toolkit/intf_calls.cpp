@@ -3,21 +3,17 @@
 
 #include "platform/toolkit/array_ledger.h"
 #include "platform/toolkit/call.h"
+#include "platform/toolkit/pointer_text.h"
 #include "platform/toolkit/intf_data.h"
 #include "platform/toolkit/pro_intf.h"
 
 using standin::toolkit::Allocation;
 using standin::toolkit::Call;
 using standin::toolkit::IntfRecipe;
+using standin::toolkit::pointerText;
 using standin::toolkit::session;
 
 namespace {
-
-std::string pointerText(const void* pointer) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%p", pointer);
-    return text;
-}
 
 std::string indexText(ProIntfData data, int index) { return pointerText(data) + ", " + std::to_string(index); }
 
