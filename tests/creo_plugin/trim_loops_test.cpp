@@ -2,7 +2,9 @@
 // and on the failures of their data; every case checks the sums that tie
 // the arrays together.
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "creo_plugin/NurbsSurfaces.h"
 #include "creo_plugin/TrimArrays.h"
@@ -195,6 +197,18 @@ TEST_F(TrimLoopsTest, ALoopCurveThatCannotBeReadEndsTheLoopWithTheArraysConsiste
     EXPECT_EQ(state.meshBuffers.trimInside, (std::vector<std::int32_t>{1, 1}));
     EXPECT_TRUE(state.meshBuffers.edgeOrder.empty());
     EXPECT_TRUE(visit.curves.empty());
+}
+
+TEST_F(TrimLoopsTest, NanControlPointsAndCurvesWithoutKnotsPassWithTheArraysConsistent) {
+    ProMdl part = fx::addLoopWithGap(session(), 0);
+    part->edges.find(2)->sides[0].uvCurve->points[0][0] = std::nan("");
+    part->edges.find(3)->sides[0].uvCurve->knots.clear();
+    const MeshBuffers& b = trimsOf(part, 1);
+    // The NaN start meets nothing; the curve still joins by its end.
+    EXPECT_EQ(b.trimNedges, (std::vector<std::int32_t>{4}));
+    EXPECT_EQ(std::count_if(b.edgeUvw.begin(), b.edgeUvw.end(), [](double x) { return std::isnan(x); }), 1);
+    EXPECT_EQ(std::count(b.edgeMin.begin(), b.edgeMin.end(), std::numeric_limits<double>::max()), 1);
+    EXPECT_EQ(std::count(b.edgeMax.begin(), b.edgeMax.end(), -std::numeric_limits<double>::max()), 1);
 }
 
 TEST_F(TrimLoopsTest, ASurfaceWithoutContoursSendsNoTrimArrays) {
