@@ -16,3 +16,5 @@
 #include "platform/toolkit/pro_curve.h"
 #include "platform/toolkit/pro_geometry.h"
 #include "platform/toolkit/pro_intf.h"
+#include "platform/toolkit/pro_ui.h"
+#include "platform/toolkit/pro_file_dialog.h"
