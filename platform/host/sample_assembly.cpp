@@ -8,18 +8,18 @@
 #include <vector>
 
 #include "platform/renderer/scene_preview.h"
+#include "platform/toolkit/fixtures_nurbs.h"
 
 namespace host {
 
 using standin::toolkit::Appearance;
-using standin::toolkit::BsplineSurface;
-using standin::toolkit::CurveData;
 using standin::toolkit::EdgeSide;
 using standin::toolkit::Matrix;
 using standin::toolkit::Mesh;
 using standin::toolkit::Point3;
 using standin::toolkit::Session;
 using standin::toolkit::TessScript;
+namespace fixtures = standin::toolkit::fixtures;
 
 namespace {
 
@@ -64,26 +64,6 @@ Mesh faceMesh(const Point3& origin, const Point3& u, const Point3& v, int cells)
     return mesh;
 }
 
-// The same parallelogram as an exact degree 1 surface over [0, 1]^2.
-BsplineSurface facePatch(const Point3& origin, const Point3& u, const Point3& v) {
-    BsplineSurface patch;
-    patch.uDegree = 1;
-    patch.vDegree = 1;
-    patch.uKnots = {0, 0, 1, 1};
-    patch.vKnots = {0, 0, 1, 1};
-    patch.points = {at(origin, u, v, 0, 0), at(origin, u, v, 0, 1), at(origin, u, v, 1, 0), at(origin, u, v, 1, 1)};
-    return patch;
-}
-
-CurveData uvLine(double u0, double v0, double u1, double v1) {
-    CurveData line;
-    line.type = standin::toolkit::kCurveBspline;
-    line.degree = 1;
-    line.knots = {0, 0, 1, 1};
-    line.points = {{u0, v0, 0}, {u1, v1, 0}};
-    return line;
-}
-
 struct Face {
     Point3 origin, u, v;
 };
@@ -93,16 +73,51 @@ struct Face {
 void addFace(Session& session, ProMdl part, int surfaceId, const Face& face, int cells, int& nextEdge) {
     pro_surface& surface = session.addSurface(part, surfaceId, 1);
     session.setTessellation(surface, TessScript::mesh(faceMesh(face.origin, face.u, face.v, cells)));
-    surface.bspline = facePatch(face.origin, face.u, face.v);
+    surface.bspline = fixtures::bilinearPatch(face.origin, at(face.origin, face.u, face.v, 0, 1),
+                                              at(face.origin, face.u, face.v, 1, 0),
+                                              at(face.origin, face.u, face.v, 1, 1));
     const double corners[5][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}, {0, 0}};
     std::vector<int> edges;
     for (int k = 0; k < 4; ++k) {
         const int id = nextEdge++;
-        EdgeSide side{surfaceId, 0, uvLine(corners[k][0], corners[k][1], corners[k + 1][0], corners[k + 1][1])};
-        session.addEdge(part, id, side, EdgeSide{surfaceId, 1, std::nullopt});
+        const fixtures::UvPoint from{corners[k][0], corners[k][1]};
+        const fixtures::UvPoint to{corners[k + 1][0], corners[k + 1][1]};
+        session.addEdge(part, id, EdgeSide{surfaceId, 0, fixtures::uvLine(from, to)}, EdgeSide{0, 0, std::nullopt});
         edges.push_back(id);
     }
     session.addContour(surface, 1, edges);
+}
+
+// The mesh of the plate with a hole: [0, 4]^2 in cells of 0.25, without
+// the cells whose centre lies in the hole of radius 1 at (2, 2).
+Mesh washerMesh() {
+    Mesh mesh;
+    std::vector<Point3> vertices, normals;
+    std::vector<std::array<double, 2>> params;
+    std::vector<std::array<int, 3>> facets;
+    const int cells = 16;
+    const double step = 4.0 / cells;
+    for (int j = 0; j <= cells; ++j) {
+        for (int i = 0; i <= cells; ++i) {
+            vertices.push_back({i * step, j * step, 0});
+            normals.push_back({0, 0, 1});
+            params.push_back({i * step, j * step});
+        }
+    }
+    for (int j = 0; j < cells; ++j) {
+        for (int i = 0; i < cells; ++i) {
+            const double cu = (i + 0.5) * step - 2, cv = (j + 0.5) * step - 2;
+            if (cu * cu + cv * cv < 1) continue;
+            const int a = j * (cells + 1) + i;
+            facets.push_back({a, a + 1, a + cells + 2});
+            facets.push_back({a, a + cells + 2, a + cells + 1});
+        }
+    }
+    mesh.vertices = std::move(vertices);
+    mesh.normals = std::move(normals);
+    mesh.params = std::move(params);
+    mesh.facets = std::move(facets);
+    return mesh;
 }
 
 Appearance look(const wchar_t* name, double r, double g, double b) { return Appearance{name, name, 0.1, 0.8, {r, g, b}}; }
@@ -176,11 +191,18 @@ BuiltModels buildSampleAssembly(Session& session, const SampleFiles& files) {
     session.addBody(plate, 1, std::wstring(L"Plate"), {1, 2, 3, 4, 5, 6});
     session.setAppearance(plate, look(L"paint", 0.8, 0.15, 0.1));
 
+    // The exact plate with a round hole, trimmed by rational quarter circles.
+    ProMdl washer = fixtures::addPlateWithHole(session, L"WASHER");
+    pro_surface& ring = *session.findModel(washer)->surfaces.find(1);
+    session.setTessellation(ring, TessScript::mesh(washerMesh()));
+    session.setAppearance(washer, look(L"brass", 0.8, 0.65, 0.2));
+
     ProMdl sample = session.addAssembly(L"SAMPLE", L"mm");
     session.addComponent(sample, 10, cube, translation(20, 10, 2));
     session.addComponent(sample, 11, plate, translation(0, 0, 0));
     session.addComponent(sample, 12, plate, translation(0, 50, 0));
     session.addFeature(sample, 13);
+    session.addComponent(sample, 14, washer, translation(28, 18, 22.5));
     session.addView(sample, L"FRONT", translation(-30, -10, -200));
     session.addView(sample, L"TOP", Matrix{{{1, 0, 0, 0}, {0, 0, -1, 0}, {0, 1, 0, 0}, {-30, -20, -200, 1}}});
     session.setCurrentView(sample, Matrix{{{0.7071, -0.4082, 0.5774, 0},
@@ -192,7 +214,7 @@ BuiltModels buildSampleAssembly(Session& session, const SampleFiles& files) {
     hide.type = 3;
     session.addSimprep(sample, 1, L"WITHOUT_SECOND_PLATE", 2, {{{12}, 1, hide}});
     writeFrameFile(files.folder + "/sample.fra");
-    return {sample, {sample, cube, plate}};
+    return {sample, {sample, cube, plate, washer}};
 }
 
 BuiltModels buildLargeAssembly(Session& session, int components, int surfaces, int cells) {

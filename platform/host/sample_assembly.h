@@ -21,7 +21,8 @@ struct BuiltModels {
 
 // The sample assembly "SAMPLE" (mm): a cube part with two bodies, an exact
 // bilinear surface per face with its trim loop, an appearance and a textured
-// face; a plate part with its own appearance, placed twice; saved views, a
+// face; a plate part with its own appearance, placed twice; the stand-in's
+// exact plate with a round hole as a washer on the cube; saved views, a
 // simplified representation, a layer, and a frame file moving the cube
 // (written into `files.folder` as "sample.fra", with the texture
 // "sample_wood.png").

@@ -25,10 +25,10 @@ protected:
 
 TEST_F(SampleAssembly, HoldsEveryKindOfDataThePlugInReads) {
     const host::BuiltModels built = host::buildSampleAssembly(session(), {scratch_.path()});
-    ASSERT_EQ(built.models.size(), 3u);
+    ASSERT_EQ(built.models.size(), 4u);
     const pro_model& sample = *session().findModel(built.top);
     EXPECT_EQ(sample.name, L"SAMPLE");
-    EXPECT_EQ(sample.features.size(), 4u) << "three components and a feature of its own";
+    EXPECT_EQ(sample.features.size(), 5u) << "four components and a feature of its own";
     EXPECT_EQ(sample.simpreps.size(), 1u);
     EXPECT_EQ(sample.savedViewsByName.size(), 2u);
 
