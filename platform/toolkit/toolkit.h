@@ -11,3 +11,7 @@
 #include "platform/toolkit/pro_feature.h"
 #include "platform/toolkit/pro_simprep.h"
 #include "platform/toolkit/pro_command.h"
+#include "platform/toolkit/pro_solid.h"
+#include "platform/toolkit/pro_facet.h"
+#include "platform/toolkit/pro_tessellation.h"
+#include "platform/toolkit/pro_layer.h"
