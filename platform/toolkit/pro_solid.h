@@ -4,9 +4,9 @@
 // filters on, and the solid's outline.
 
 #include "platform/toolkit/pro_feature.h"
+#include "platform/toolkit/pro_geometry.h"
 #include "platform/toolkit/pro_model.h"
 
-typedef struct pro_surface* ProSurface;
 typedef struct pro_quilt* ProQuilt;
 typedef struct pro_facet_set* ProFacetSet;
 typedef struct pro_facet* ProFacet;
@@ -44,7 +44,6 @@ ProError ProSolidFacetsetVisit(ProSolid solid, ProFacetsetVisitAction action, Pr
 ProError ProFacetsetFacetVisit(ProFacetSet facetSet, ProFacetVisitAction action, ProFacetFilterAction filter,
                                ProAppData data);
 
-ProError ProSurfaceIdGet(ProSurface surface, int* id);
 ProError ProQuiltIdGet(ProQuilt quilt, int* id);
 // Geometry items: type 5 for a surface, 57 for a quilt; the solid must own it.
 ProError ProSurfaceToGeomitem(ProSolid solid, ProSurface surface, ProGeomitem* item);

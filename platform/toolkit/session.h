@@ -121,6 +121,11 @@ public:
     // `pathIds` from the top model.
     void setVisibleLook(std::vector<int> pathIds, const pro_surface& surface, VisibleLook look);
     const VisibleLook* findVisibleLook(const std::vector<int>& pathIds, const pro_surface& surface) const;
+    // The faults of every look set under `pathIds` (any surface), or set for
+    // `surface` (any path), joined: the Object TOOLKIT makes the path and the
+    // surface objects each knowing only its own half of a look's key.
+    VisibleLook faultsUnder(const std::vector<int>& pathIds) const;
+    VisibleLook faultsOf(const pro_surface& surface) const;
     // Without an entry, fall back to the surface's own appearance and texture.
     void setVisibleLookFallback(bool on) { visibleLookFallback_ = on; }
     bool visibleLookFallback() const { return visibleLookFallback_; }
