@@ -2,9 +2,12 @@
 // One surface's tessellation, appended to the mesh arrays of the material
 // group being built.
 
-#include "platform/toolkit/toolkit.h"
+#include <set>
+#include <string>
 
-class PluginState;
+#include "creo_plugin/MaterialRecord.h"
+#include "creo_plugin/NurbsSurfaces.h"
+#include "platform/toolkit/toolkit.h"
 
 // Tessellates with the caller's input and, when Creo refuses with a code,
 // at other qualities around the setting (up from the setting plus 0.1, then
@@ -19,3 +22,11 @@ ProTessellation tessellateWithRetries(PluginState& state, ProSurface surface, Pr
 // the tessellation. A facet with an index outside its tessellation's
 // vertices is left out.
 void appendTessellation(PluginState& state, ProTessellation tessellation, int& vertexOffset);
+
+// The surface's tessellation appended to the mesh arrays (nothing when every
+// try fails), then, with NURBS on, its NURBS objects sent with the group's
+// material whether the tessellation succeeded or not.
+void tessellateSurface(PluginState& state, ProSurface surface, const MaterialRecord& record, ProSolid solid,
+                       const std::string& modelName, ProIntfData intfData, const EdgeIndexMap& edgeIndexMap,
+                       const std::set<int>& jobSurfaceIds, ProSurfaceTessellationInput input, int& vertexOffset,
+                       const NurbsSurfaceMap& nurbsSurfaceMap);
