@@ -34,12 +34,10 @@ struct TessellationArray {
     bool present() const { return data != nullptr; }
 };
 
-// Doubles to the floats the scene takes, in one run.
+// Doubles to the floats the scene takes, in one run: a range insert
+// converts while it constructs, so nothing is written twice.
 void appendConverted(std::vector<float>& to, const double* from, std::size_t count) {
-    const std::size_t start = to.size();
-    to.resize(start + count);
-    float* out = to.data() + start;
-    for (std::size_t i = 0; i < count; ++i) out[i] = static_cast<float>(from[i]);
+    to.insert(to.end(), from, from + count);
 }
 
 bool facetInside(const ProTriangle& facet, int vertexCount) {
@@ -47,6 +45,20 @@ bool facetInside(const ProTriangle& facet, int vertexCount) {
         if (facet[corner] < 0 || facet[corner] >= vertexCount) return false;
     }
     return true;
+}
+
+// The facets' indices shifted by the offset; a facet with an index outside
+// its tessellation's vertices is left out.
+void appendFacets(std::vector<std::int32_t>& to, const ProTriangle* facets, int count, int vertexCount, int offset) {
+    const std::size_t start = to.size();
+    const int* first = reinterpret_cast<const int*>(facets);
+    to.insert(to.end(), first, first + 3 * std::size_t(count));
+    std::size_t kept = start;
+    for (int f = 0; f < count; ++f) {
+        if (!facetInside(facets[f], vertexCount)) continue;
+        for (int corner = 0; corner < 3; ++corner) to[kept++] = facets[f][corner] + offset;
+    }
+    to.resize(kept);
 }
 
 }  // namespace
@@ -84,14 +96,7 @@ void appendTessellation(PluginState& state, ProTessellation tessellation, int& v
             appendConverted(mesh.meshVertices, reinterpret_cast<const double*>(vertices.data), 3 * std::size_t(nv));
             if (normals.present()) appendConverted(mesh.meshNormals, reinterpret_cast<const double*>(normals.data), 3 * std::size_t(std::min(nv, normals.count)));
             if (params.present()) appendConverted(mesh.meshUvs, reinterpret_cast<const double*>(params.data), 2 * std::size_t(std::min(nv, params.count)));
-            std::vector<std::int32_t>& triangles = mesh.meshTriangles;
-            std::size_t end = triangles.size();
-            triangles.resize(end + 3 * std::size_t(facets.count));
-            for (int f = 0; f < facets.count; ++f) {
-                if (!facetInside(facets.data[f], nv)) continue;
-                for (int corner = 0; corner < 3; ++corner) triangles[end++] = facets.data[f][corner] + vertexOffset;
-            }
-            triangles.resize(end);
+            appendFacets(mesh.meshTriangles, facets.data, facets.count, nv, vertexOffset);
             vertexOffset += vertices.count;
         }
     }

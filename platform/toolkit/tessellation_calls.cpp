@@ -1,5 +1,4 @@
 #include <cstdio>
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -55,9 +54,9 @@ ProError handOutArray(const char* function, ProTessellation tessellation,
     const auto& source = mesh->*member;
     if (!source) return call.done(PRO_TK_E_NOT_FOUND);
     static_assert(sizeof(Element) == sizeof(Out), "a TOOLKIT element is the record's element");
-    void* array = call.session().arrays().allocate(static_cast<int>(source->size()), sizeof(Out), 1);
+    void* array = call.session().arrays().allocateCopy(static_cast<int>(source->size()), sizeof(Out), 1,
+                                                       source->data());
     if (array == nullptr) return call.done(PRO_TK_OUT_OF_MEMORY);
-    if (!source->empty()) std::memcpy(array, source->data(), source->size() * sizeof(Out));
     *out = static_cast<Out*>(array);
     return call.done(PRO_TK_NO_ERROR);
 }
