@@ -58,8 +58,9 @@ struct ItemFacts {
     ProBoolean inactive = PRO_B_FALSE;
 };
 
-bool readItemFacts(ProGeomitem& item, ItemFacts& facts) {
-    if (ProGeomitemFeatureGet(&item, &facts.feature) != PRO_TK_NO_ERROR) return false;
+// `read` is what gave the item.
+bool readItemFacts(ProError read, ProGeomitem& item, ItemFacts& facts) {
+    if (read != PRO_TK_NO_ERROR || ProGeomitemFeatureGet(&item, &facts.feature) != PRO_TK_NO_ERROR) return false;
     ProFeatureStatusGet(&facts.feature, &facts.status);
     ProFeatureTypeGet(&facts.feature, &facts.type);
     ProGeomitemIsInactive(&item, &facts.inactive);
@@ -71,13 +72,11 @@ bool sendable(const ItemFacts& facts) {
 }
 
 ProError filterSurface(ProSurface surface, ProAppData data) {
-    auto& visit = *static_cast<SolidVisitData*>(data);
+    const ProSolid model = static_cast<SolidVisitData*>(data)->model;
     ProGeomitem item;
     ItemFacts facts;
-    if (ProSurfaceToGeomitem(visit.model, surface, &item) != PRO_TK_NO_ERROR || !readItemFacts(item, facts)) {
-        return PRO_TK_CONTINUE;
-    }
-    return sendable(facts) ? PRO_TK_NO_ERROR : PRO_TK_CONTINUE;
+    const bool read = readItemFacts(ProSurfaceToGeomitem(model, surface, &item), item, facts);
+    return read && sendable(facts) ? PRO_TK_NO_ERROR : PRO_TK_CONTINUE;
 }
 
 // 0 keeps the item off the scene; a status that cannot be read says nothing.
@@ -90,12 +89,10 @@ bool shownOnLayers(ProLayerType type, int id, ProSolid model) {
 }
 
 ProError filterQuilt(ProQuilt quilt, ProAppData data) {
-    auto& visit = *static_cast<SolidVisitData*>(data);
+    const ProSolid model = static_cast<SolidVisitData*>(data)->model;
     ProGeomitem item;
     ItemFacts facts;
-    if (ProQuiltToGeomitem(visit.model, quilt, &item) != PRO_TK_NO_ERROR || !readItemFacts(item, facts)) {
-        return PRO_TK_CONTINUE;
-    }
+    if (!readItemFacts(ProQuiltToGeomitem(model, quilt, &item), item, facts)) return PRO_TK_CONTINUE;
     ProBoolean quiltHidden = PRO_B_FALSE;
     ProBoolean featureHidden = PRO_B_FALSE;
     ProBoolean backup = PRO_B_FALSE;
@@ -104,8 +101,8 @@ ProError filterQuilt(ProQuilt quilt, ProAppData data) {
     ProModelitemIsHidden(&facts.feature, &featureHidden);
     ProQuiltIsBackupgeometry(quilt, &backup);
     const bool idRead = ProQuiltIdGet(quilt, &quiltId) == PRO_TK_NO_ERROR;
-    if (idRead && !shownOnLayers(PRO_LAYER_QUILT, quiltId, visit.model)) return PRO_TK_CONTINUE;
-    if (!shownOnLayers(PRO_LAYER_FEAT, facts.feature.id, visit.model)) return PRO_TK_CONTINUE;
+    if (idRead && !shownOnLayers(PRO_LAYER_QUILT, quiltId, model)) return PRO_TK_CONTINUE;
+    if (!shownOnLayers(PRO_LAYER_FEAT, facts.feature.id, model)) return PRO_TK_CONTINUE;
     if (!sendable(facts) || quiltHidden || featureHidden || backup) return PRO_TK_CONTINUE;
     return PRO_TK_NO_ERROR;
 }

@@ -7,15 +7,23 @@ namespace standin {
 namespace toolkit {
 
 namespace {
-constexpr int kMaxSegments = 4096;
-}
 
-Mesh gridMesh(int columns, int rows, double z) {
+constexpr int kMaxSegments = 4096;
+
+// A mesh whose four arrays are present and empty.
+Mesh presentArrays() {
     Mesh mesh;
     mesh.vertices.emplace();
     mesh.normals.emplace();
     mesh.params.emplace();
     mesh.facets.emplace();
+    return mesh;
+}
+
+}  // namespace
+
+Mesh gridMesh(int columns, int rows, double z) {
+    Mesh mesh = presentArrays();
     for (int r = 0; r <= rows; ++r) {
         for (int c = 0; c <= columns; ++c) {
             mesh.vertices->push_back({double(c), double(r), z});
@@ -46,11 +54,7 @@ TessScript curvedPatch(double radius, double angle, double length) {
     return TessScript::generated([radius, angle, length](double chordHeight) {
         const int n = curvedPatchSegments(radius, angle, chordHeight);
         if (n == 0) return TessOutcome{PRO_TK_BAD_INPUTS, std::nullopt};
-        Mesh mesh;
-        mesh.vertices.emplace();
-        mesh.normals.emplace();
-        mesh.params.emplace();
-        mesh.facets.emplace();
+        Mesh mesh = presentArrays();
         for (int i = 0; i <= n; ++i) {
             const double t = angle * i / n;
             for (int end = 0; end < 2; ++end) {
