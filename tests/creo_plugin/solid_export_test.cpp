@@ -119,6 +119,22 @@ TEST_F(SolidExport, WithoutGeometryOnlyGroupsFlagsAndTransformGo) {
     EXPECT_EQ(session().callCount("ProSurfaceTessellationGet"), 0u);
 }
 
+TEST_F(SolidExport, BodiesTakingEverySurfaceLeaveNoLooseMesh) {
+    auto& s = session();
+    ProMdl part = s.addPart(L"BODIES", L"mm");
+    s.addFeature(part, 1);
+    meshSurface(part, 1, 1, 1);
+    meshSurface(part, 2, 1, 2);
+    s.addQuilt(part, 3, 1, {2});
+    s.addBody(part, 4, L"", {1, 2});
+    const std::string file = exportScene(part);
+    EXPECT_NE(file.find("group \"Body 1\" {\nflags 1025\nobject"), std::string::npos);
+    EXPECT_NE(file.find("}\nflags 33793\ntransform"), std::string::npos) << "the solid's flags follow the body groups";
+    std::size_t objects = 0;
+    for (std::size_t at = file.find("object \""); at != std::string::npos; at = file.find("object \"", at + 1)) ++objects;
+    EXPECT_EQ(objects, 1u);
+}
+
 TEST_F(SolidExport, UnreadableFacetsAreLeftOutAndTheirVerticesFreed) {
     auto& s = session();
     ProMdl part = s.addPart(L"FACETS", L"mm");
