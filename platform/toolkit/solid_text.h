@@ -1,6 +1,6 @@
 #pragma once
 // How the solid, facet and tessellation calls name their arguments in the
-// call log.
+// call log; empty while the log is quiet.
 
 #include <string>
 

@@ -103,8 +103,11 @@ ProError ProSurfacetessellationinputUvprojectionSet(ProSurfaceTessellationInput 
 ProError ProSurfaceTessellationGet(ProSurface surface, ProSurfaceTessellationInput input,
                                    ProTessellation* tessellation) {
     const pro_tess_input* settings = findInput(input);
+    const bool quiet = session().quietCallLog();
     Call call("ProSurfaceTessellationGet",
-              surfaceText(surface) + ", " + (settings == nullptr ? "(unknown input)" : number(settings->chordHeight)));
+              quiet ? std::string()
+                    : surfaceText(surface) + ", " +
+                          (settings == nullptr ? "(unknown input)" : number(settings->chordHeight)));
     if (call.failed()) return call.failure();
     pro_surface* record = call.session().findSurface(surface);
     if (record == nullptr || settings == nullptr || tessellation == nullptr) return call.done(PRO_TK_BAD_INPUTS);
