@@ -2,12 +2,10 @@
 
 #include <cstdio>
 
+#include "creo_plugin/Animation.h"
 #include "creo_plugin/PluginState.h"
 #include "importers/sceneapi/noxScene_api.h"
 #include "importers/sceneapi/noxSceneapi_oo.h"
-
-// Until the animation code lands.
-void emitAnimation(PluginState& state, const ComponentPath& key, const ComponentPath& placement, const char* name);
 
 namespace {
 

@@ -41,6 +41,8 @@ struct CallRecord {
 enum class HandleKind { Surface, Contour, Edge, FacetSet, Facet, View, Verstamp, Selection, Quilt };
 
 class ArrayLedger;
+class DialogEngine;
+class ScriptedUser;
 
 class Session {
 public:
@@ -199,6 +201,11 @@ public:
     // Releases or, for what is not live, reports the misuse; false then.
     bool releaseAllocation(Allocation kind, const void* key, const char* function);
 
+    // Dialogs built with ProUI, the scripted user who answers them and the
+    // file dialogs, and the strings the dialog calls hand out.
+    DialogEngine& dialogs() { return *dialogs_; }
+    ScriptedUser& user();
+
     // Uses of the TOOLKIT that would corrupt a real session (freeing what the
     // session did not hand out, ...); tests expect none.
     void reportMisuse(std::string what);
@@ -241,6 +248,7 @@ private:
     std::unordered_map<std::string, std::size_t> callCounts_;
     std::unique_ptr<AllocationLedger> ledger_;
     std::unique_ptr<ArrayLedger> arrays_;
+    std::unique_ptr<DialogEngine> dialogs_;
     std::vector<std::string> misuses_;
 
     pro_model& model(ProMdl handle, const char* builder) const;

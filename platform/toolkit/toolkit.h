@@ -16,6 +16,8 @@
 #include "platform/toolkit/pro_curve.h"
 #include "platform/toolkit/pro_geometry.h"
 #include "platform/toolkit/pro_intf.h"
+#include "platform/toolkit/pro_ui.h"
+#include "platform/toolkit/pro_file_dialog.h"
 #include "platform/toolkit/pro_solid.h"
 #include "platform/toolkit/pro_facet.h"
 #include "platform/toolkit/pro_tessellation.h"

@@ -196,7 +196,7 @@ TEST(CameraNode, NamesOfAnyFormLeaveADefinedSection) {
         {"say \"hi\"", "\ncamera xX7361792022686922 {\n"},
         {"Vorderansicht \xE4", "\ncamera xX566f72646572616e736963687420e4 {\n"},
         {"", "\ncamera \"\" {\n"},
-        {huge, "\ncamera \"" + huge.substr(0, 1048573) + " {\n"},
+        {huge, "\ncamera " + scene_test::hexName(huge) + " {\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(scene_test::printable(c.name.substr(0, 20)));
