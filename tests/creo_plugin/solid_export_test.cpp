@@ -46,9 +46,15 @@ protected:
         return testing_support::readBytes(path);
     }
 
+    // A unit square at height z, as a mesh and as an exact bilinear patch.
     pro_surface& meshSurface(ProMdl model, int id, int feature, double z) {
         pro_surface& surface = session().addSurface(model, id, feature);
         session().setTessellation(surface, TessScript::mesh(gridMesh(1, 1, z)));
+        BsplineSurface patch;
+        patch.uDegree = patch.vDegree = 1;
+        patch.uKnots = patch.vKnots = {0, 0, 1, 1};
+        patch.points = {{0, 0, z}, {0, 1, z}, {1, 0, z}, {1, 1, z}};
+        surface.bspline = patch;
         return surface;
     }
 };
@@ -75,16 +81,20 @@ ProMdl addShowcase(SolidExport& test, std::function<pro_surface&(ProMdl, int, in
     s.addBody(part, 8, L"", {12});
     s.addBody(part, 9, L"Ghost", {});
     s.addBody(part, 10, std::nullopt, {13});
-    // Loose: 14 and 15 grey, 16 red; 17 inactive, 18 suppressed, 19 of a
+    // Loose: 14 and 15 grey, 16 red, 20 blue; 17 inactive, 18 suppressed, 19 of a
     // feature never sent.
     meshSurface(part, 15, 1, 15);
     s.setAppearance(meshSurface(part, 16, 1, 16), look(L"Red", 1, 0, 0));
+    // 20 blue, never tessellating: a material group without a mesh.
+    pro_surface& untessellated = meshSurface(part, 20, 1, 20);
+    s.setAppearance(untessellated, look(L"Blue", 0, 0, 1));
+    s.setTessellation(untessellated, TessScript::failure(PRO_TK_GENERAL_ERROR));
     meshSurface(part, 17, 1, 17).inactive = true;
     meshSurface(part, 18, 2, 18);
     meshSurface(part, 19, 3, 19);
     // Quilt surfaces, reached only through their quilts.
     for (int id = 30; id <= 38; ++id) meshSurface(part, id, 1, id);
-    s.setSolidSurfaceOrder(part, {11, 14, 15, 16, 17, 18, 19});
+    s.setSolidSurfaceOrder(part, {11, 14, 15, 16, 20, 17, 18, 19});
     s.addQuilt(part, 40, 1, {30, 11, 14});           // sent: 30 only, the others went already
     s.addQuilt(part, 41, 1, {31}).inactive = true;
     s.addQuilt(part, 42, 1, {32}).hidden = true;
@@ -111,6 +121,18 @@ TEST_F(SolidExport, BodiesLooseSurfacesQuiltsAndFacetSets) {
     testing_support::expectMatchesGolden(exportScene(part), "solid_showcase.vlb");
 }
 
+// The same with NURBS: each group in a group of its own holding the exact
+// surfaces of its surfaces (also of the one that never tessellates) before
+// its mesh.
+TEST_F(SolidExport, BodiesLooseSurfacesQuiltsAndFacetSetsWithNurbs) {
+    getPluginState()->settings.includeNURBS = true;
+    ProMdl part = addShowcase(*this, [this](ProMdl m, int id, int f, double z) -> pro_surface& {
+        return meshSurface(m, id, f, z);
+    });
+    testing_support::expectMatchesGolden(exportScene(part), "solid_showcase_nurbs.vlb");
+    EXPECT_EQ(session().live(Allocation::InterfaceData), 0u);
+}
+
 TEST_F(SolidExport, WithoutGeometryOnlyGroupsFlagsAndTransformGo) {
     ProMdl part = addShowcase(*this, [this](ProMdl m, int id, int f, double z) -> pro_surface& {
         return meshSurface(m, id, f, z);
@@ -133,6 +155,25 @@ TEST_F(SolidExport, BodiesTakingEverySurfaceLeaveNoLooseMesh) {
     std::size_t objects = 0;
     for (std::size_t at = file.find("object \""); at != std::string::npos; at = file.find("object \"", at + 1)) ++objects;
     EXPECT_EQ(objects, 1u);
+}
+
+TEST_F(SolidExport, AnimationFollowsTheGeometryAndPrecedesTheTransform) {
+    auto& s = session();
+    ProMdl part = s.addPart(L"MOVING", L"mm");
+    s.addFeature(part, 1);
+    meshSurface(part, 1, 1, 0);
+    PluginState& state = *getPluginState();
+    ComponentPath top{};
+    ProAsmcomppathInit(part, nullptr, 0, &top);
+    Matrix4 moved = identityMatrix4();
+    moved[3][2] = 5;
+    state.animationFrames[top] = {identityMatrix4(), moved};
+    state.frameCount = 2;
+    const std::string file = exportScene(part);
+    const std::size_t animation = file.find("animation \"fbx_animation\" \"occurrence\"");
+    ASSERT_NE(animation, std::string::npos);
+    EXPECT_LT(file.find("material"), animation);
+    EXPECT_LT(animation, file.find("transform 1 0 0 0"));
 }
 
 TEST_F(SolidExport, UnreadableFacetsAreLeftOutAndTheirVerticesFreed) {
