@@ -137,15 +137,6 @@ ProError ProFacetsetFacetVisit(ProFacetSet facetSet, ProFacetVisitAction action,
     });
 }
 
-ProError ProSurfaceIdGet(ProSurface surface, int* id) {
-    Call call("ProSurfaceIdGet", surfaceText(surface));
-    if (call.failed()) return call.failure();
-    const pro_surface* record = call.session().findSurface(surface);
-    if (record == nullptr || id == nullptr) return call.done(PRO_TK_BAD_INPUTS);
-    *id = record->id;
-    return call.done(PRO_TK_NO_ERROR);
-}
-
 ProError ProQuiltIdGet(ProQuilt quilt, int* id) {
     Call call("ProQuiltIdGet", quiltText(quilt));
     if (call.failed()) return call.failure();
