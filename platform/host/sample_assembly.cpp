@@ -9,6 +9,7 @@
 
 #include "platform/renderer/scene_preview.h"
 #include "platform/toolkit/fixtures_nurbs.h"
+#include "platform/toolkit/solid_fixtures.h"
 
 namespace host {
 
@@ -221,15 +222,7 @@ BuiltModels buildLargeAssembly(Session& session, int components, int surfaces, i
     BuiltModels built;
     ProMdl parts[4];
     for (int p = 0; p < 4; ++p) {
-        parts[p] = session.addPart(L"LARGE_PART_" + std::to_wstring(p + 1), L"mm");
-        session.addFeature(parts[p], 1);
-        int nextEdge = 1;
-        for (int s = 0; s < surfaces; ++s) {
-            const Face face{{0, double(s) * 2, 0}, {10.0 + p, 0, 0}, {0, 1.5, double(p)}};
-            addFace(session, parts[p], s + 1, face, cells, nextEdge);
-        }
-        const double shade = 0.3 + 0.15 * p;
-        session.setAppearance(parts[p], look((L"large" + std::to_wstring(p + 1)).c_str(), shade, 0.5, 1 - shade));
+        parts[p] = standin::toolkit::addGridSolid(L"LARGE_PART_" + std::to_wstring(p + 1), surfaces, cells, cells, 3);
         built.models.push_back(parts[p]);
     }
     ProMdl large = session.addAssembly(L"LARGE", L"mm");
@@ -248,9 +241,11 @@ void editModel(Session& session, ProMdl model) {
     // The edit lifts every face by one unit.
     for (std::size_t i = 0; i < record->surfaces.size(); ++i) {
         pro_surface& surface = record->surfaces.at(i);
-        auto& mesh = surface.tessellation.always.mesh;
-        if (mesh && mesh->vertices) {
-            for (Point3& p : *mesh->vertices) p[2] += 1;
+        const auto& shared = surface.tessellation.always.mesh;
+        if (shared && shared->vertices) {
+            Mesh moved = *shared;
+            for (Point3& p : *moved.vertices) p[2] += 1;
+            session.setTessellation(surface, TessScript::mesh(std::move(moved)));
         }
         if (surface.bspline) {
             for (Point3& p : surface.bspline->points) p[2] += 1;

@@ -29,8 +29,8 @@ struct BuiltModels {
 BuiltModels buildSampleAssembly(standin::toolkit::Session& session, const SampleFiles& files);
 
 // "LARGE": `components` components in a square grid, each placing one of
-// four parts; every part has `surfaces` surfaces of `cells` x `cells`
-// cells each (two triangles per cell).
+// four parts made by the stand-in's grid solid: `surfaces` surfaces of
+// `cells` x `cells` cells each (two triangles per cell) in three looks.
 BuiltModels buildLargeAssembly(standin::toolkit::Session& session, int components, int surfaces, int cells);
 
 // Changes the named model as an edit in Creo would: its geometry moves and

@@ -42,7 +42,7 @@ TEST_F(SampleAssembly, HoldsEveryKindOfDataThePlugInReads) {
         const pro_surface& surface = cube.surfaces.at(i);
         EXPECT_TRUE(surface.bspline.has_value());
         EXPECT_EQ(surface.contours.size(), 1u);
-        ASSERT_TRUE(surface.tessellation.always.mesh.has_value());
+        ASSERT_TRUE(static_cast<bool>(surface.tessellation.always.mesh));
         EXPECT_EQ(surface.tessellation.always.mesh->facets->size(), 32u) << "4 x 4 cells, two triangles each";
     }
     EXPECT_TRUE(cube.surfaces.find(2)->texture.has_value());
