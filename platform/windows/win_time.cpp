@@ -1,3 +1,6 @@
+// The tick clock, time formatting and Sleep with the stand-in's controls:
+// on Windows in front of the real calls, here in their place.
+#define VELLORA_WIN32_REAL_CALLS
 #include "platform/windows/win_time.h"
 
 #include "platform/windows/win_faults.h"
@@ -27,6 +30,11 @@ TimeControl& control() {
     return state;
 }
 
+#ifdef _WIN32
+DWORD realTickCount() { return GetTickCount(); }
+
+void realSleep(DWORD milliseconds) { Sleep(milliseconds); }
+#else
 DWORD realTickCount() {
     const auto since = std::chrono::steady_clock::now().time_since_epoch();
     return static_cast<DWORD>(std::chrono::duration_cast<std::chrono::milliseconds>(since).count());
@@ -49,6 +57,8 @@ SYSTEMTIME realLocalTime() {
     time.wMilliseconds = static_cast<WORD>(ms);
     return time;
 }
+
+void realSleep(DWORD milliseconds) { std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds)); }
 
 SYSTEMTIME currentLocalTime() {
     TimeControl& state = control();
@@ -101,16 +111,37 @@ bool expandPicture(const SYSTEMTIME& time, const char* picture, std::string& out
     }
     return true;
 }
+#endif
 
 }  // namespace
 
-DWORD GetTickCount() {
+DWORD STANDIN_CALL(GetTickCount)() {
     if (standin::consumeFailure("GetTickCount")) return 0;
     TimeControl& state = control();
     std::lock_guard<std::mutex> lock(state.mutex);
     return state.tickFixed ? state.fixedTick : realTickCount();
 }
 
+#ifdef _WIN32
+// A fixed local time stands for the current one; the rest is Windows' own.
+int vellora_GetTimeFormatA(LCID locale, DWORD flags, const SYSTEMTIME* time, LPCSTR format, LPSTR out,
+                           int outSize) {
+    if (standin::consumeFailure("GetTimeFormatA")) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return 0;
+    }
+    SYSTEMTIME fixed{};
+    if (time == nullptr) {
+        TimeControl& state = control();
+        std::lock_guard<std::mutex> lock(state.mutex);
+        if (state.localTimeFixed) {
+            fixed = state.fixedLocalTime;
+            time = &fixed;
+        }
+    }
+    return GetTimeFormatA(locale, flags, time, format, out, outSize);
+}
+#else
 int GetTimeFormatA(LCID /*locale*/, DWORD flags, const SYSTEMTIME* time, LPCSTR format, LPSTR out,
                    int outSize) {
     if (standin::consumeFailure("GetTimeFormatA")) {
@@ -141,8 +172,9 @@ int GetTimeFormatA(LCID /*locale*/, DWORD flags, const SYSTEMTIME* time, LPCSTR 
     out[text.size()] = '\0';
     return needed;
 }
+#endif
 
-void Sleep(DWORD milliseconds) {
+void STANDIN_CALL(Sleep)(DWORD milliseconds) {
     if (standin::consumeFailure("Sleep")) return;
     TimeControl& state = control();
     DWORD pause = milliseconds;
@@ -161,7 +193,7 @@ void Sleep(DWORD milliseconds) {
             break;
         }
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(pause));
+    realSleep(pause);
 }
 
 namespace standin {
