@@ -14,8 +14,10 @@ case "$action" in
     # A prefix left by an earlier run may hold its registry values: start clean.
     if [ -d "$WINEPREFIX" ]; then "$server" -k 2>/dev/null || true; rm -rf "$WINEPREFIX"; fi
     mkdir -p "$WINEPREFIX"
-    "$server" -p
-    /usr/lib/wine/wine64 wineboot --init >/dev/null 2>&1
+    # The server and the programs wineboot leaves running outlive this
+    # script: they must not hold the test runner's output open.
+    "$server" -p </dev/null >/dev/null 2>&1
+    /usr/lib/wine/wine64 wineboot --init </dev/null >/dev/null 2>&1
     ;;
   stop)
     "$server" -k 2>/dev/null || true

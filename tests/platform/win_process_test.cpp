@@ -111,7 +111,7 @@ TEST_F(ProcessTest, ProgramMayComeFromTheCommandLineAlone) {
 TEST_F(ProcessTest, InheritsOrReplacesTheEnvironment) {
     const std::string marker = scratch_.at("marker");
     const std::string program = script("env.sh", "echo \"[$PROBE_A][$PROBE_B]\" >> '" + marker + "'");
-    ::setenv("PROBE_A", "inherited", 1);
+    testing_support::setEnv("PROBE_A", "inherited");
     DWORD id = start(widen(program));
     ASSERT_TRUE(standin::waitForProcessExit(id, 20000));
 
@@ -122,7 +122,7 @@ TEST_F(ProcessTest, InheritsOrReplacesTheEnvironment) {
     wchar_t wide[] = L"PROBE_A=wide\0PROBE_B=too\0";
     id = start(widen(program), nullptr, wide, CREATE_UNICODE_ENVIRONMENT);
     ASSERT_TRUE(standin::waitForProcessExit(id, 20000));
-    ::unsetenv("PROBE_A");
+    testing_support::unsetEnv("PROBE_A");
     EXPECT_EQ(readFile(marker), "[inherited][]\n[][narrow]\n[wide][too]\n");
 }
 

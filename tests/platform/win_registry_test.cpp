@@ -350,7 +350,8 @@ TEST_F(RegistryTest, LoadedValuesReadAsWritten) {
 TEST_F(RegistryTest, LoadsUtf16FilesWithTheirByteOrderMark) {
     const std::wstring text = testing_support::widen(readFile(kDataDir + "sample_v5.reg"));
     std::string utf16 = "\xFF\xFE";
-    for (wchar_t c : text) {
+    for (wchar_t unit16or32 : text) {
+        const uint32_t c = static_cast<uint32_t>(unit16or32);  // a 16-bit wchar_t holds surrogates already
         auto unit = [&utf16](unsigned u) {
             utf16 += static_cast<char>(u & 0xFF);
             utf16 += static_cast<char>(u >> 8);
@@ -359,7 +360,7 @@ TEST_F(RegistryTest, LoadsUtf16FilesWithTheirByteOrderMark) {
             unit(0xD800 + ((c - 0x10000) >> 10));
             unit(0xDC00 + ((c - 0x10000) & 0x3FF));
         } else {
-            unit(static_cast<unsigned>(c));
+            unit(c);
         }
     }
     std::string error;
@@ -458,16 +459,16 @@ TEST_F(RegistryTest, PublishWritesTheFileAndPointsTheVariableAtIt) {
     EXPECT_TRUE(standin::registry().reloadFromEnvironment());
     EXPECT_EQ(readValue(HKEY_CURRENT_USER, kKey, L"BinName").status, ERROR_SUCCESS);
 
-    ::unsetenv("VELLORA_STANDIN_REGISTRY");
+    testing_support::unsetEnv("VELLORA_STANDIN_REGISTRY");
     EXPECT_TRUE(standin::registry().reloadFromEnvironment());
     EXPECT_EQ(Opened(HKEY_CURRENT_USER, kKey.c_str()).status, ERROR_FILE_NOT_FOUND) << "no file: empty";
 }
 
 TEST_F(RegistryTest, AMissingSharedFileIsReported) {
-    ::setenv("VELLORA_STANDIN_REGISTRY", "/nonexistent/shared.reg", 1);
+    testing_support::setEnv("VELLORA_STANDIN_REGISTRY", "/nonexistent/shared.reg");
     std::string error;
     EXPECT_FALSE(standin::registry().reloadFromEnvironment(&error));
-    ::unsetenv("VELLORA_STANDIN_REGISTRY");
+    testing_support::unsetEnv("VELLORA_STANDIN_REGISTRY");
     EXPECT_EQ(error, "cannot read /nonexistent/shared.reg");
     EXPECT_FALSE(standin::registry().saveRegFile("/nonexistent/out.reg"));
 }
@@ -482,9 +483,9 @@ TEST(RegistrySharing, LoadsTheSharedFileAtFirstUse) {
     const std::string path = inherited != nullptr
                                  ? std::string(inherited)
                                  : ::testing::TempDir() + "vellora_first_use_" + std::to_string(::getpid()) + ".reg";
-    ::setenv("VELLORA_FIRST_USE_REG", path.c_str(), 1);
+    testing_support::setEnv("VELLORA_FIRST_USE_REG", path);
     testing_support::writeFile(path, HEADER SECTION "\"VelloraVersion\"=\"Vellora 9\"\r\n");
-    ::setenv("VELLORA_STANDIN_REGISTRY", path.c_str(), 1);
+    testing_support::setEnv("VELLORA_STANDIN_REGISTRY", path);
     EXPECT_EXIT(
         {
             HKEY key = nullptr;
@@ -493,8 +494,8 @@ TEST(RegistrySharing, LoadsTheSharedFileAtFirstUse) {
             std::exit(found ? 0 : 1);
         },
         ::testing::ExitedWithCode(0), "");
-    ::unsetenv("VELLORA_STANDIN_REGISTRY");
-    ::unsetenv("VELLORA_FIRST_USE_REG");
+    testing_support::unsetEnv("VELLORA_STANDIN_REGISTRY");
+    testing_support::unsetEnv("VELLORA_FIRST_USE_REG");
     std::remove(path.c_str());
 }
 

@@ -8,8 +8,12 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
+#ifdef _WIN32
+#include <io.h>
+#else
+#include <sys/wait.h>
+#endif
 
 #include <cstdio>
 #include <fstream>
@@ -39,11 +43,22 @@ bool exists(const std::string& path) {
 }
 
 // Identity of what a descriptor refers to, to see that it was not redirected.
+#ifdef _WIN32
+// Windows files have no inode numbers: the volume and file index name the
+// file, or the handle itself where the file has no index (a pipe).
+std::pair<uint64_t, uint64_t> identity(int fd) {
+    const HANDLE handle = reinterpret_cast<HANDLE>(_get_osfhandle(fd));
+    BY_HANDLE_FILE_INFORMATION info = {};
+    if (!GetFileInformationByHandle(handle, &info)) return {0, reinterpret_cast<uintptr_t>(handle)};
+    return {info.dwVolumeSerialNumber, (uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow};
+}
+#else
 std::pair<dev_t, ino_t> identity(int fd) {
     struct stat info = {};
     fstat(fd, &info);
     return {info.st_dev, info.st_ino};
 }
+#endif
 
 class FileFactory : public ::testing::Test {
 protected:
@@ -81,7 +96,7 @@ TEST_F(FileFactory, ExistingFileIsEmptiedAndRewritten) {
 // Names are UTF-8 and Windows paths: backslashes separate folders, and any
 // other byte, quotes included, is part of the name.
 TEST_F(FileFactory, NamesOpenTheFileOfThatName) {
-    ASSERT_EQ(mkdir(dir_.file("sub").c_str(), 0700), 0);
+    ASSERT_TRUE(testing_support::makeFolder(dir_.file("sub")));
     const scene_test::NameCase cases[] = {
         {"scene.vlb", "scene.vlb"},
         {"--", "--"},
@@ -204,6 +219,37 @@ struct ChildResult {
     std::string err;
 };
 
+#ifdef _WIN32
+// Windows cannot fork: the body runs in this process with descriptors 1
+// and 2 pointed at the files, and both are put back afterwards.
+ChildResult runInChild(const TempDir& dir, void (*body)()) {
+    const std::string outPath = dir.file("child.out");
+    const std::string errPath = dir.file("child.err");
+    std::fflush(nullptr);
+    const int savedOut = dup(1);
+    const int savedErr = dup(2);
+    const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_BINARY, _S_IREAD | _S_IWRITE);
+    const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_BINARY, _S_IREAD | _S_IWRITE);
+    ChildResult result;
+    if (savedOut >= 0 && savedErr >= 0 && out >= 0 && err >= 0 && dup2(out, 1) == 0 && dup2(err, 2) == 0) {
+        result.exit_code = 0;
+        try {
+            body();
+        } catch (...) {
+            result.exit_code = 91;
+        }
+        std::fflush(nullptr);
+    }
+    dup2(savedOut, 1);
+    dup2(savedErr, 2);
+    for (int fd : {savedOut, savedErr, out, err}) {
+        if (fd >= 0) close(fd);
+    }
+    result.out = readFile(outPath);
+    result.err = readFile(errPath);
+    return result;
+}
+#else
 ChildResult runInChild(const TempDir& dir, void (*body)()) {
     const std::string outPath = dir.file("child.out");
     const std::string errPath = dir.file("child.err");
@@ -233,6 +279,7 @@ ChildResult runInChild(const TempDir& dir, void (*body)()) {
     result.err = readFile(errPath);
     return result;
 }
+#endif
 
 TEST_F(FileFactory, DashSendsTheSceneToStandardOutputAndLaterPrintsToStandardError) {
     const ChildResult child = runInChild(dir_, [] {

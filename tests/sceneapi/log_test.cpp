@@ -240,7 +240,7 @@ TEST_P(LogOpenFailure, ComplainsOnStandardErrorAndTriesAgainNextTime) {
     if (c.useFaultInjection) {
         standin::failCall("_wfopen", 3);  // two messages and the check below
     } else {
-        ASSERT_EQ(::mkdir(logPath_.c_str(), 0755), 0);
+        ASSERT_TRUE(testing_support::makeFolder(logPath_));
     }
     int built = 0;
     ::testing::internal::CaptureStderr();
