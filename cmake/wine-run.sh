@@ -5,7 +5,8 @@ prefix=$1
 shift
 export WINEPREFIX="$prefix"
 export WINEDEBUG=-all
-# No Mono or Gecko installer when the prefix is made; nothing here needs them.
-export WINEDLLOVERRIDES="mscoree,mshtml="
+# No Mono or Gecko installer when the prefix is made (nothing here needs
+# them), and no debugger when a program crashes: it fails at once.
+export WINEDLLOVERRIDES="mscoree,mshtml=;winedbg.exe=d"
 unset DISPLAY WAYLAND_DISPLAY
 exec /usr/lib/wine/wine64 "$@"

@@ -6,7 +6,7 @@ set -e
 action=$1
 export WINEPREFIX="$2"
 export WINEDEBUG=-all
-export WINEDLLOVERRIDES="mscoree,mshtml="
+export WINEDLLOVERRIDES="mscoree,mshtml=;winedbg.exe=d"
 unset DISPLAY WAYLAND_DISPLAY
 server=/usr/lib/wine/wineserver
 case "$action" in

@@ -40,9 +40,6 @@ void mirror(const standin::regtext::Hives&) {}
 using standin::regtext::KeyNode;
 using standin::regtext::ValueEntry;
 
-constexpr uintptr_t kCurrentUser = 0x80000001u;
-constexpr uintptr_t kLocalMachine = 0x80000002u;
-
 struct OpenKey {
     int hive;
     std::vector<std::wstring> path;
@@ -119,10 +116,10 @@ Store& store() {
 }
 #endif
 
+// By the handles themselves: Win64 sign-extends the hives' numbers.
 int hiveIndex(HKEY hive) {
-    const uintptr_t value = reinterpret_cast<uintptr_t>(hive);
-    if (value == kCurrentUser) return 0;
-    if (value == kLocalMachine) return 1;
+    if (hive == HKEY_CURRENT_USER) return 0;
+    if (hive == HKEY_LOCAL_MACHINE) return 1;
     return -1;
 }
 
@@ -198,15 +195,17 @@ LSTATUS vellora_RegQueryValueExW(HKEY key, LPCWSTR valueName, LPDWORD reserved, 
     return RegQueryValueExW(key, valueName, reserved, type, data, dataSize);
 }
 
+// Windows answers a hive's own handle for an empty subkey; closing it does
+// nothing, but it was recorded as opened.
 LSTATUS vellora_RegCloseKey(HKEY key) {
-    if (hiveIndex(key) >= 0) return ERROR_SUCCESS;
-    if (standin::consumeFailure("RegCloseKey")) return ERROR_INVALID_HANDLE;
+    const bool hive = hiveIndex(key) >= 0;
+    if (!hive && standin::consumeFailure("RegCloseKey")) return ERROR_INVALID_HANDLE;
     {
         Store& state = store();
         std::lock_guard<std::mutex> lock(state.mutex);
         state.open.erase(reinterpret_cast<uintptr_t>(key));
     }
-    return RegCloseKey(key);
+    return hive ? ERROR_SUCCESS : RegCloseKey(key);
 }
 #else
 LSTATUS RegOpenKeyExW(HKEY key, LPCWSTR subKey, DWORD /*options*/, REGSAM access, PHKEY result) {

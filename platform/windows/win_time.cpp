@@ -71,14 +71,14 @@ void appendNumber(std::string& out, unsigned value, bool twoDigits) {
     out += std::to_string(value);
 }
 
-// Expands a time picture; false for an unterminated quote.
-bool expandPicture(const SYSTEMTIME& time, const char* picture, std::string& out) {
+// Expands a time picture. An unclosed quote runs to the end, as on Windows.
+void expandPicture(const SYSTEMTIME& time, const char* picture, std::string& out) {
     for (const char* p = picture; *p != '\0';) {
         const char c = *p;
         if (c == '\'') {
             ++p;
             for (;;) {
-                if (*p == '\0') return false;
+                if (*p == '\0') return;
                 if (*p == '\'') {
                     if (p[1] == '\'') {
                         out += '\'';
@@ -109,7 +109,6 @@ bool expandPicture(const SYSTEMTIME& time, const char* picture, std::string& out
         out += c;
         ++p;
     }
-    return true;
 }
 #endif
 
@@ -158,10 +157,7 @@ int GetTimeFormatA(LCID /*locale*/, DWORD flags, const SYSTEMTIME* time, LPCSTR 
         return 0;
     }
     std::string text;
-    if (!expandPicture(when, format, text)) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return 0;
-    }
+    expandPicture(when, format, text);
     const int needed = static_cast<int>(text.size()) + 1;
     if (outSize == 0) return needed;
     if (outSize < needed) {

@@ -21,6 +21,16 @@ using testing_support::ScratchDir;
 namespace {
 
 const std::wstring kKey = L"SOFTWARE\\Corvan\\Vellora 9";
+
+// Malformed paths: the stand-in finds no key; Windows (Wine) skips an empty
+// name and refuses a leading separator as a bad path.
+#ifdef _WIN32
+constexpr LSTATUS kEmptyNameStatus = ERROR_SUCCESS;
+constexpr LSTATUS kLeadingSeparatorStatus = ERROR_BAD_PATHNAME;
+#else
+constexpr LSTATUS kEmptyNameStatus = ERROR_FILE_NOT_FOUND;
+constexpr LSTATUS kLeadingSeparatorStatus = ERROR_FILE_NOT_FOUND;
+#endif
 const std::string kDataDir = std::string(VELLORA_TEST_DATA_DIR) + "/install/";
 
 class RegistryTest : public ::testing::Test {
@@ -54,6 +64,16 @@ std::wstring wideFrom(const std::vector<BYTE>& bytes) {
 
 std::wstring withNul(const std::wstring& text) { return text + L'\0'; }
 
+// Text stored without its NUL reads back as stored here; Windows (Wine)
+// adds the NUL when the buffer has room for it.
+std::wstring readUnterminated(const std::wstring& text) {
+#ifdef _WIN32
+    return withNul(text);
+#else
+    return text;
+#endif
+}
+
 struct Read {
     LSTATUS status;
     DWORD type;
@@ -84,8 +104,8 @@ TEST_F(RegistryTest, OpensKeysByPathWithoutRegardToCase) {
         {L"", ERROR_SUCCESS},
         {nullptr, ERROR_SUCCESS},
         {L"SOFTWARE\\Corvan\\Vellora 8", ERROR_FILE_NOT_FOUND},
-        {L"SOFTWARE\\\\Corvan", ERROR_FILE_NOT_FOUND},
-        {L"\\SOFTWARE", ERROR_FILE_NOT_FOUND},
+        {L"SOFTWARE\\\\Corvan", kEmptyNameStatus},
+        {L"\\SOFTWARE", kLeadingSeparatorStatus},
         {L"SOFTWARE\\Corvan\\Vellora 9\\Deeper", ERROR_FILE_NOT_FOUND},
     };
     for (const auto& c : cases) {
@@ -230,9 +250,10 @@ INSTANTIATE_TEST_SUITE_P(
         QueryCase{"TextWithItsNul", L"Text", 64, ERROR_SUCCESS, REG_SZ, 4 * W, withNul(L"abc")},
         QueryCase{"TextExactFit", L"Text", 4 * W, ERROR_SUCCESS, REG_SZ, 4 * W, withNul(L"abc")},
         QueryCase{"TextOneByteShort", L"Text", 4 * W - 1, ERROR_MORE_DATA, REG_SZ, 4 * W, L""},
-        QueryCase{"TextWithoutNul", L"Open", 64, ERROR_SUCCESS, REG_SZ, 3 * W, L"abc"},
+        QueryCase{"TextWithoutNul", L"Open", 64, ERROR_SUCCESS, REG_SZ,
+                  static_cast<DWORD>(readUnterminated(L"abc").size()) * W, readUnterminated(L"abc")},
         QueryCase{"NamesWithoutCase", L"TEXT", 64, ERROR_SUCCESS, REG_SZ, 4 * W, withNul(L"abc")},
-        QueryCase{"DwordInFourBytes", L"Number", 4, ERROR_SUCCESS, REG_DWORD, 4, std::wstring(1, static_cast<wchar_t>(0x01020304))},
+        QueryCase{"DwordInFourBytes", L"Number", 4, ERROR_SUCCESS, REG_DWORD, 4, wideFrom({4, 3, 2, 1})},
         QueryCase{"DwordInTwoBytes", L"Number", 2, ERROR_MORE_DATA, REG_DWORD, 4, L""},
         QueryCase{"DefaultByEmptyName", L"", 64, ERROR_SUCCESS, REG_SZ, 8 * W, withNul(L"default")},
         QueryCase{"DefaultByNullName", nullptr, 64, ERROR_SUCCESS, REG_SZ, 8 * W, withNul(L"default")},
@@ -323,7 +344,7 @@ TEST_F(RegistryTest, LoadedValuesReadAsWritten) {
         {HKEY_CURRENT_USER, corvan, L"VelloraActivePath", REG_SZ, withNul(L"C:\\Program Files\\Corvan\\Vellora 9\\")},
         {HKEY_CURRENT_USER, corvan, L"Quoted", REG_SZ, withNul(L"say \"hi\" to C:\\")},
         {HKEY_CURRENT_USER, kKey, L"", REG_SZ, withNul(L"default text")},
-        {HKEY_CURRENT_USER, kKey, L"Unterminated", REG_SZ, L"70"},
+        {HKEY_CURRENT_USER, kKey, L"Unterminated", REG_SZ, readUnterminated(L"70")},
         {HKEY_CURRENT_USER, kKey, L"Expandable", REG_EXPAND_SZ, withNul(L"%TEMP%")},
         {HKEY_CURRENT_USER, kKey, L"Unicode", REG_SZ, withNul(L"Vellora \u00e9\u4e2d\U0001F600")},
         {HKEY_LOCAL_MACHINE, corvan + L"\\Vellora 8", L"BinName", REG_SZ, withNul(L"/opt/corvan/vellora8/bin/vellora")},
@@ -486,6 +507,13 @@ TEST(RegistrySharing, LoadsTheSharedFileAtFirstUse) {
     testing_support::setEnv("VELLORA_FIRST_USE_REG", path);
     testing_support::writeFile(path, HEADER SECTION "\"VelloraVersion\"=\"Vellora 9\"\r\n");
     testing_support::setEnv("VELLORA_STANDIN_REGISTRY", path);
+#ifdef _WIN32
+    // Windows programs share the real registry instead: what this process
+    // sets up there, the new one finds without loading anything.
+    if (inherited == nullptr) {
+        ASSERT_TRUE(standin::registry().loadRegFile(path));
+    }
+#endif
     EXPECT_EXIT(
         {
             HKEY key = nullptr;
@@ -497,6 +525,9 @@ TEST(RegistrySharing, LoadsTheSharedFileAtFirstUse) {
     testing_support::unsetEnv("VELLORA_STANDIN_REGISTRY");
     testing_support::unsetEnv("VELLORA_FIRST_USE_REG");
     std::remove(path.c_str());
+#ifdef _WIN32
+    standin::registry().clear();
+#endif
 }
 
 }  // namespace
