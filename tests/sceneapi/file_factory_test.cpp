@@ -37,10 +37,7 @@ void writeEmptyScene(const std::string& name) {
     nox::noxSceneapi_oo wrapper(&factory);
 }
 
-bool exists(const std::string& path) {
-    struct stat info;
-    return stat(path.c_str(), &info) == 0;
-}
+bool exists(const std::string& path) { return testing_support::pathExists(path); }
 
 // Identity of what a descriptor refers to, to see that it was not redirected.
 #ifdef _WIN32
@@ -102,7 +99,10 @@ TEST_F(FileFactory, NamesOpenTheFileOfThatName) {
         {"--", "--"},
         {"-x", "-x"},
         {"sub\\scene.vlb", "sub/scene.vlb"},
-        {"say \"hi\" 'there'.vlb", "say \"hi\" 'there'.vlb"},
+#ifndef _WIN32
+        {"say \"hi\" 'there'.vlb", "say \"hi\" 'there'.vlb"},  // Windows refuses '"' in names
+#endif
+        {"it's 'there'.vlb", "it's 'there'.vlb"},
         {"gr\xC3\xBC\xC3\x9F" "e \xE4\xB8\xAD.vlb", "gr\xC3\xBC\xC3\x9F" "e \xE4\xB8\xAD.vlb"},
         // The same letters in Windows-1252 are no UTF-8: each bad byte
         // becomes U+FFFD, so they name another file.
@@ -120,13 +120,26 @@ TEST_F(FileFactory, NamesOpenTheFileOfThatName) {
 
 // Every way of not getting a file: "opening file" with the reason on
 // standard error, and the name quoted in the exception.
+// The C runtime's reasons: Windows has no "too long" for a name, and a
+// folder is not for opening as a file.
+#ifdef _WIN32
+const char* const kNameTooLong = "No such file or directory";
+const char* const kIsAFolder = "Permission denied";
+#else
+const char* const kNameTooLong = "File name too long";
+const char* const kIsAFolder = "Is a directory";
+#endif
+
 TEST_F(FileFactory, UnopenableNamesThrowWithTheQuotedName) {
     const scene_test::NameCase cases[] = {
         {dir_.file("missing/scene.vlb"), "No such file or directory"},
         {dir_.path() + "\\missing\\scene.vlb", "No such file or directory"},
-        {dir_.file(std::string(300, 'n')), "File name too long"},
-        {dir_.file(std::string(2 * 1024 * 1024, 'n')), "File name too long"},
-        {dir_.path(), "Is a directory"},
+        {dir_.file(std::string(300, 'n')), kNameTooLong},
+        {dir_.file(std::string(2 * 1024 * 1024, 'n')), kNameTooLong},
+        {dir_.path(), kIsAFolder},
+#ifdef _WIN32
+        {dir_.file("say \"hi\".vlb"), "Invalid argument"},
+#endif
         {"", "No such file or directory"},
         {dir_.file(std::string("a\0b", 3)), "Invalid argument"},
     };
@@ -231,6 +244,9 @@ ChildResult runInChild(const TempDir& dir, void (*body)()) {
     const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_BINARY, _S_IREAD | _S_IWRITE);
     const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_BINARY, _S_IREAD | _S_IWRITE);
     ChildResult result;
+    // A new program's standard error is unbuffered; Wine's C runtime buffers
+    // this one once it names a file.
+    std::setvbuf(stderr, nullptr, _IONBF, 0);
     if (savedOut >= 0 && savedErr >= 0 && out >= 0 && err >= 0 && dup2(out, 1) == 0 && dup2(err, 2) == 0) {
         result.exit_code = 0;
         try {

@@ -717,7 +717,7 @@ TEST(PathHelpers, SizesBeyondFourGigabytes) {
     const std::string path = scratch.file("sparse.bin");
     const uint64_t size = 5ull << 30;
     std::error_code error;
-    std::filesystem::resize_file(std::filesystem::u8path(path), size, error);
+    std::filesystem::resize_file(testing_support::fsPath(path), size, error);
     ASSERT_FALSE(error) << error.message();
     EXPECT_EQ(file_size(widen(path)), size);
 }
