@@ -115,7 +115,11 @@ TEST_F(FileFactory, NamesOpenTheFileOfThatName) {
         ASSERT_TRUE(exists(dir_.file(c.expected)));
         EXPECT_EQ(readFile(dir_.file(c.expected)), headerBannerVersion());
     }
-    EXPECT_FALSE(exists(dir_.file("gr\xFC\xDF" "e.vlb")));
+    // Nor were the Windows-1252 bytes read as the letters they stand for.
+    EXPECT_FALSE(exists(dir_.file("gr\xC3\xBC\xC3\x9F" "e.vlb")));
+#ifndef _WIN32
+    EXPECT_FALSE(exists(dir_.file("gr\xFC\xDF" "e.vlb")));  // Windows names cannot hold the bytes
+#endif
 }
 
 // Every way of not getting a file: "opening file" with the reason on
