@@ -1,28 +1,41 @@
 #include "platform/toolkit/array_ledger.h"
 
 #include <algorithm>
-#include <utility>
+#include <memory>
+#include <vector>
 
 namespace standin {
 namespace toolkit {
+namespace {
+
+struct Block : AllocationLedger::Held {
+    std::vector<unsigned char> bytes;
+    int elementSize = 0;
+    int count = 0;
+    int growth = 0;
+};
+
+}  // namespace
 
 void* ArrayLedger::allocate(int count, int elementSize, int growth) {
     if (count < 0 || elementSize <= 0 || growth < 0) return nullptr;
     const std::size_t bytes = static_cast<std::size_t>(count) * static_cast<std::size_t>(elementSize);
     if (bytes > kMaxBytes) return nullptr;
+    auto block = std::make_unique<Block>();
     // An empty array still needs an address of its own.
-    Block block{std::vector<unsigned char>(std::max<std::size_t>(bytes, 1)), elementSize, count, growth};
-    void* data = block.bytes.data();
-    blocks_.emplace(data, std::move(block));
+    block->bytes.resize(std::max<std::size_t>(bytes, 1));
+    block->elementSize = elementSize;
+    block->count = count;
+    block->growth = growth;
+    void* data = block->bytes.data();
+    ledger_.handOut(Allocation::Array, data, std::move(block));
     return data;
 }
 
 int ArrayLedger::count(const void* data) const {
-    auto found = blocks_.find(data);
-    return found == blocks_.end() ? -1 : found->second.count;
+    const auto* block = dynamic_cast<const Block*>(ledger_.find(Allocation::Array, data));
+    return block == nullptr ? -1 : block->count;
 }
-
-bool ArrayLedger::release(const void* data) { return blocks_.erase(data) != 0; }
 
 }  // namespace toolkit
 }  // namespace standin

@@ -1,6 +1,6 @@
 #include "platform/toolkit/session.h"
 
-#include <stdexcept>
+#include <cstdio>
 #include <utility>
 
 #include "platform/toolkit/array_ledger.h"
@@ -11,63 +11,131 @@
 namespace standin {
 namespace toolkit {
 
-Session::Session() : arrays_(std::make_unique<ArrayLedger>()) {}
+Session::Session()
+    : ledger_(std::make_unique<AllocationLedger>()), arrays_(std::make_unique<ArrayLedger>(*ledger_)) {}
 Session::~Session() = default;
 
 void Session::reset() {
     models_.clear();
+    knownModels_.clear();
+    handles_.clear();
+    stamps_.clear();
+    current_ = nullptr;
+    mode_ = 0;
+    stampCounter_ = 0;
+    defaultAppearance_.reset();
+    defaultTexture_.reset();
+    textureFiles_.clear();
+    visibleLooks_.clear();
+    visibleLookFallback_ = false;
+    pickAnswers_.clear();
+    simprepAnswers_.clear();
     commands_.clear();
+    commandsByName_.clear();
+    knownCommands_.clear();
     textFolder_.clear();
     messages_.clear();
     loadedMessageFiles_.clear();
     failureCodes_.clear();
     standin::clearFailures();
+    quiet_ = false;
     calls_.clear();
-    arrays_->clear();
+    callCounts_.clear();
+    ledger_->clear();
     misuses_.clear();
 }
 
-ProMdl Session::addModel(const std::wstring& name, int type) {
-    if (name.size() > PRO_NAME_SIZE - 1) {
-        throw std::invalid_argument("model name longer than Creo holds: " + describe(name.c_str()));
-    }
-    auto model = std::make_unique<pro_model>();
-    model->name = name;
-    model->type = type;
-    models_.push_back(std::move(model));
-    return models_.back().get();
-}
-
-ProMdl Session::addPart(const std::wstring& name) { return addModel(name, kPart); }
-ProMdl Session::addAssembly(const std::wstring& name) { return addModel(name, kAssembly); }
-
 pro_model* Session::findModel(ProMdl model) const {
-    for (const auto& known : models_) {
-        if (known.get() == model) return known.get();
-    }
-    return nullptr;
+    return knownModels_.count(model) != 0 ? model : nullptr;
 }
+
+void* Session::findHandle(HandleKind kind, const void* handle) const {
+    auto found = handles_.find(handle);
+    if (found == handles_.end() || found->second.kind != kind) return nullptr;
+    return const_cast<void*>(handle);
+}
+
+pro_surface* Session::findSurface(const void* h) const { return static_cast<pro_surface*>(findHandle(HandleKind::Surface, h)); }
+pro_contour* Session::findContour(const void* h) const { return static_cast<pro_contour*>(findHandle(HandleKind::Contour, h)); }
+pro_edge* Session::findEdge(const void* h) const { return static_cast<pro_edge*>(findHandle(HandleKind::Edge, h)); }
+pro_facet_set* Session::findFacetSet(const void* h) const {
+    return static_cast<pro_facet_set*>(findHandle(HandleKind::FacetSet, h));
+}
+pro_facet* Session::findFacet(const void* h) const { return static_cast<pro_facet*>(findHandle(HandleKind::Facet, h)); }
+pro_view* Session::findView(const void* h) const { return static_cast<pro_view*>(findHandle(HandleKind::View, h)); }
+pro_verstamp* Session::findVerstamp(const void* h) const {
+    return static_cast<pro_verstamp*>(findHandle(HandleKind::Verstamp, h));
+}
+pro_selection* Session::findSelection(const void* h) const {
+    return static_cast<pro_selection*>(findHandle(HandleKind::Selection, h));
+}
+
+pro_model* Session::ownerOf(const void* handle) const {
+    auto found = handles_.find(handle);
+    return found == handles_.end() ? nullptr : found->second.owner;
+}
+
+void Session::registerHandle(HandleKind kind, const void* record, pro_model* owner) {
+    handles_[record] = HandleEntry{kind, owner};
+}
+
+Feature* Session::findFeature(ProMdl owner, int itemType, int id) const {
+    if (itemType != kItemFeature || findModel(owner) == nullptr) return nullptr;
+    return owner->features.find(id);
+}
+
+pro_verstamp* Session::stampOf(pro_model& model) {
+    if (model.stampRecord == nullptr || model.stampRecord->counter != model.stamp) {
+        stamps_.push_back(std::make_unique<pro_verstamp>(pro_verstamp{&model, model.stamp}));
+        model.stampRecord = stamps_.back().get();
+        registerHandle(HandleKind::Verstamp, model.stampRecord, &model);
+    }
+    return model.stampRecord;
+}
+
+std::string Session::describeModel(ProMdl model) const {
+    if (model == nullptr) return "(null model)";
+    if (findModel(model) == nullptr) return "(unknown model)";
+    return describe(model->name.c_str());
+}
+
+void Session::answerPick(ProError code, std::vector<Pick> picks) {
+    pickAnswers_.push_back(PickAnswer{code, std::move(picks)});
+}
+
+void Session::answerSimprep(ProError code, std::optional<int> repId) {
+    simprepAnswers_.push_back(SimprepAnswer{code, repId});
+}
+
+template <typename Answer>
+static std::optional<Answer> takeFront(std::deque<Answer>& queue) {
+    if (queue.empty()) return std::nullopt;
+    Answer answer = std::move(queue.front());
+    queue.pop_front();
+    return answer;
+}
+
+std::optional<PickAnswer> Session::takePickAnswer() { return takeFront(pickAnswers_); }
+std::optional<SimprepAnswer> Session::takeSimprepAnswer() { return takeFront(simprepAnswers_); }
 
 uiCmdCmdId Session::addCommand(const std::string& name) {
     if (ui_cmd_command* known = findCommand(name)) return known;
     auto command = std::make_unique<ui_cmd_command>();
     command->name = name;
     commands_.push_back(std::move(command));
-    return commands_.back().get();
+    ui_cmd_command* added = commands_.back().get();
+    commandsByName_.emplace(name, added);
+    knownCommands_.insert(added);
+    return added;
 }
 
 ui_cmd_command* Session::findCommand(uiCmdCmdId command) const {
-    for (const auto& known : commands_) {
-        if (known.get() == command) return known.get();
-    }
-    return nullptr;
+    return knownCommands_.count(command) != 0 ? command : nullptr;
 }
 
 ui_cmd_command* Session::findCommand(const std::string& name) const {
-    for (const auto& known : commands_) {
-        if (known->name == name) return known.get();
-    }
-    return nullptr;
+    auto found = commandsByName_.find(name);
+    return found == commandsByName_.end() ? nullptr : found->second;
 }
 
 void Session::setTextFolder(const std::string& folder) { textFolder_ = folder; }
@@ -108,7 +176,8 @@ ProError Session::takeFailure(const char* function) {
 }
 
 ProError Session::record(const char* function, std::string arguments, ProError result) {
-    calls_.push_back(CallRecord{function, std::move(arguments), result});
+    ++callCounts_[function];
+    if (!quiet_) calls_.push_back(CallRecord{function, std::move(arguments), result});
     return result;
 }
 
@@ -120,7 +189,18 @@ std::vector<CallRecord> Session::callsOf(const std::string& function) const {
     return found;
 }
 
-std::size_t Session::liveArrayCount() const { return arrays_->size(); }
+std::size_t Session::callCount(const std::string& function) const {
+    auto found = callCounts_.find(function);
+    return found == callCounts_.end() ? 0 : found->second;
+}
+
+bool Session::releaseAllocation(Allocation kind, const void* key, const char* function) {
+    if (ledger_->release(kind, key)) return true;
+    char address[32];
+    std::snprintf(address, sizeof address, "%p", key);
+    reportMisuse(std::string(function) + " of " + address + ", which is no live " + allocationName(kind));
+    return false;
+}
 
 void Session::reportMisuse(std::string what) { misuses_.push_back(std::move(what)); }
 

@@ -6,6 +6,8 @@
 #include "platform/toolkit/pro_types.h"
 #include "platform/toolkit/pro_array.h"
 #include "platform/toolkit/pro_text.h"
+#include "platform/toolkit/pro_model.h"
 #include "platform/toolkit/pro_asmcomp.h"
+#include "platform/toolkit/pro_feature.h"
 #include "platform/toolkit/pro_simprep.h"
 #include "platform/toolkit/pro_command.h"
