@@ -17,7 +17,9 @@ set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
 # Every program and DLL carries its own C++ runtime, as a plug-in loaded by
-# Creo must: no libstdc++ or winpthread DLL to find at run time.
+# Creo must: no libstdc++ or winpthread DLL to find at run time. A DLL
+# without export marks exports its own functions, never those of the
+# static libraries inside it (the runtime's would clash in its users).
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
-set(CMAKE_SHARED_LINKER_FLAGS_INIT "-static")
-set(CMAKE_MODULE_LINKER_FLAGS_INIT "-static")
+set(CMAKE_SHARED_LINKER_FLAGS_INIT "-static -Wl,--exclude-libs,ALL")
+set(CMAKE_MODULE_LINKER_FLAGS_INIT "-static -Wl,--exclude-libs,ALL")

@@ -124,14 +124,11 @@ TEST_F(FileFactory, NamesOpenTheFileOfThatName) {
 
 // Every way of not getting a file: "opening file" with the reason on
 // standard error, and the name quoted in the exception.
-// The C runtime's reasons: Windows has no "too long" for a name, and a
-// folder is not for opening as a file.
+// The C runtime's reason for a name too long: Windows has none of its own.
 #ifdef _WIN32
 const char* const kNameTooLong = "No such file or directory";
-const char* const kIsAFolder = "Permission denied";
 #else
 const char* const kNameTooLong = "File name too long";
-const char* const kIsAFolder = "Is a directory";
 #endif
 
 TEST_F(FileFactory, UnopenableNamesThrowWithTheQuotedName) {
@@ -140,7 +137,7 @@ TEST_F(FileFactory, UnopenableNamesThrowWithTheQuotedName) {
         {dir_.path() + "\\missing\\scene.vlb", "No such file or directory"},
         {dir_.file(std::string(300, 'n')), kNameTooLong},
         {dir_.file(std::string(2 * 1024 * 1024, 'n')), kNameTooLong},
-        {dir_.path(), kIsAFolder},
+        {dir_.path(), testing_support::kFolderOpenReason},
 #ifdef _WIN32
         {dir_.file("say \"hi\".vlb"), "Invalid argument"},
 #endif

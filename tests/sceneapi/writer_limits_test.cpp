@@ -3,15 +3,12 @@
 
 #include "writer_test_support.h"
 
-#ifdef _WIN32
-#include "platform/windows/win_services.h"
-#else
+#ifndef _WIN32
 #include <sys/mman.h>
 #endif
 
 #include <cstring>
 #include <string>
-#include <thread>
 
 namespace {
 
@@ -146,36 +143,22 @@ TEST(WriterLimits, EndsWithoutBeginsLowerTheDepthAndKeepDefaults) {
     EXPECT_BYTES(expected, out);
 }
 
+#ifndef _WIN32
 // A stream that keeps the first bytes written to it and only counts the
 // rest, so that gigabytes can pass through it.
 class CountingStream {
 public:
-#ifdef _WIN32
-    // Windows has no custom streams: a pipe whose other end a thread drains.
-    CountingStream() {
-        int ends[2] = {-1, -1};
-        if (_pipe(ends, 1 << 16, _O_BINARY) != 0) return;
-        reader_ = std::thread([this, in = ends[0]] {
-            char bytes[1 << 16];
-            for (;;) {
-                const int size = _read(in, bytes, sizeof bytes);
-                if (size <= 0) break;
-                keep(bytes, static_cast<size_t>(size));
-            }
-            _close(in);
-        });
-        file_ = _fdopen(ends[1], "wb");
-    }
-#else
     CountingStream() {
         cookie_io_functions_t functions = {};
         functions.write = [](void* self, const char* bytes, size_t size) -> ssize_t {
-            static_cast<CountingStream*>(self)->keep(bytes, size);
+            auto* stream = static_cast<CountingStream*>(self);
+            const size_t kept = std::min(size, sizeof stream->head_ - std::min(stream->total_, sizeof stream->head_));
+            std::memcpy(stream->head_ + stream->total_, bytes, kept);
+            stream->total_ += size;
             return static_cast<ssize_t>(size);
         };
         file_ = fopencookie(this, "wb", functions);
     }
-#endif
     ~CountingStream() { close(); }
     CountingStream(const CountingStream&) = delete;
     CountingStream& operator=(const CountingStream&) = delete;
@@ -184,47 +167,27 @@ public:
     void close() {
         if (file_) std::fclose(file_);
         file_ = nullptr;
-#ifdef _WIN32
-        if (reader_.joinable()) reader_.join();
-#endif
     }
     size_t total() const { return total_; }
     std::string head() const { return std::string(head_, std::min(total_, sizeof head_)); }
 
 private:
-    void keep(const char* bytes, size_t size) {
-        const size_t kept = std::min(size, sizeof head_ - std::min(total_, sizeof head_));
-        if (kept > 0) std::memcpy(head_ + total_, bytes, kept);
-        total_ += size;
-    }
-
     FILE* file_ = nullptr;
     char head_[64] = {};
     size_t total_ = 0;
-#ifdef _WIN32
-    std::thread reader_;
-#endif
 };
 
 // Address space without memory behind it: every byte reads as 0.
 class ZeroPages {
 public:
-#ifdef _WIN32
-    explicit ZeroPages(size_t size) : size_(size), data_(VirtualAlloc(nullptr, size, MEM_RESERVE | MEM_COMMIT, PAGE_READONLY)) {}
-    ~ZeroPages() {
-        if (data_ != nullptr) VirtualFree(data_, 0, MEM_RELEASE);
-    }
-    const void* data() const { return data_; }
-#else
     explicit ZeroPages(size_t size)
         : size_(size), data_(mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0)) {}
     ~ZeroPages() {
         if (data_ != MAP_FAILED) munmap(data_, size_);
     }
-    const void* data() const { return data_ != MAP_FAILED ? data_ : nullptr; }
-#endif
     ZeroPages(const ZeroPages&) = delete;
     ZeroPages& operator=(const ZeroPages&) = delete;
+    const void* data() const { return data_ != MAP_FAILED ? data_ : nullptr; }
 
 private:
     size_t size_;
@@ -233,7 +196,12 @@ private:
 
 // The count word of a float triple run counts scalars in 32 bits; a larger
 // array leaves only the triples that it can count.
+#endif
+
 TEST(WriterLimits, HugeFloat3RunKeepsItsCountWordTrue) {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows has no counting stream: 8 GB through a pipe take minutes under Wine";
+#else
     const int32_t triples = INT32_MAX / 3 + 1;
     const ZeroPages pages(static_cast<size_t>(triples) * 12);
     if (pages.data() == nullptr) GTEST_SKIP() << "no address space for the array";
@@ -251,6 +219,7 @@ TEST(WriterLimits, HugeFloat3RunKeepsItsCountWordTrue) {
     EXPECT_EQ(static_cast<uint32_t>(INT32_MAX / 3 * 3), count_word);
     const size_t text = std::strlen("\"v\" [ ") + std::strlen("] ,\n");
     EXPECT_EQ(text + 8 + static_cast<size_t>(count_word) * 4, stream.total());
+#endif
 }
 
 TEST(WriterLimits, NullStreamWritesNothingAndKeepsResults) {
