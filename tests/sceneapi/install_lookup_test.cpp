@@ -507,7 +507,8 @@ TEST_F(InstallLookupTest, UnterminatedTextEndsAtTheEndOfTheData) {
 
 TEST_F(InstallLookupTest, OddSizedTextDataIsCutToWholeCharacters) {
     const Installation placed = install(HKEY_CURRENT_USER, L"Vellora 9");
-    std::vector<BYTE> data(2 * sizeof(wchar_t) + 3, 0);
+    // "ab" and one byte short of a third character, whatever wchar_t's size.
+    std::vector<BYTE> data(3 * sizeof(wchar_t) - 1, 0);
     const wchar_t text[] = L"ab";
     std::memcpy(data.data(), text, 2 * sizeof(wchar_t));
     data[2 * sizeof(wchar_t)] = 'c';
@@ -636,8 +637,9 @@ TEST_F(InstallLookupTest, LaunchStartsTheProgramWithTheSharedRegistry) {
     EXPECT_EQ(exitCode, 0);
     char directory[4096] = {};
     ASSERT_NE(getcwd(directory, sizeof directory - 1), nullptr);
-    EXPECT_EQ(testing_support::readFile(marker), std::string("argc=1\nargv0=") + VELLORA_LAUNCH_PROBE + "\ncwd=" +
-                                                     directory + "\nregistry=Vellora 9\n");
+    EXPECT_EQ(testing_support::readFile(marker),
+              testing_support::textModeBytes(std::string("argc=1\nargv0=") + VELLORA_LAUNCH_PROBE + "\ncwd=" +
+                                             directory + "\nregistry=Vellora 9\n"));
 }
 #endif
 
