@@ -9,6 +9,9 @@
 #include "platform/windows/win_types.h"
 
 #ifndef _WIN32
+#ifndef ERROR_PATH_NOT_FOUND
+#define ERROR_PATH_NOT_FOUND 3L
+#endif
 #ifndef ERROR_ACCESS_DENIED
 #define ERROR_ACCESS_DENIED 5L
 #endif
