@@ -2,10 +2,11 @@
 # Installs what is missing, builds and runs every test.
 #   scripts/test.sh          the debug build ("dev" preset)
 #   scripts/test.sh asan     the same suite under address + undefined sanitizers
+#   scripts/test.sh windows  cross-built for Windows, run under Wine
 set -euo pipefail
 cd "$(dirname "$0")/.."
 preset="${1:-dev}"
-scripts/install-deps.sh
+scripts/install-deps.sh "$([ "$preset" = windows ] && echo windows || echo linux)"
 cmake --preset "$preset" >/dev/null
 cmake --build --preset "$preset"
 ctest --preset "$preset" -j "$(nproc)"
