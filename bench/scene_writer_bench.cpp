@@ -1,23 +1,34 @@
-// Throughput of the scene-file writer on triangle meshes, against a raw
-// fwrite of the very same bytes measured in the same iterations.
+// Throughput of the scene-file writer on triangle meshes, each figure against
+// a baseline measured in the same iterations.
 //
-//   BM_BinaryMesh/<triangles>/<sink>  binary runs; sink 0 = a file in /dev/shm (memory),
-//                                     1 = a file in /tmp (disk page cache), 2 = /dev/null
-//   BM_TextMesh/<triangles>           the same mesh with binary arrays off, to /dev/null
+//   BM_BinaryMesh/<triangles>/<sink>  binary runs against a raw fwrite of the very same bytes;
+//                                     sink 0 = a file in /dev/shm (memory), 1 = a file in /tmp
+//                                     (disk page cache), 2 = /dev/null
+//   BM_TextMesh/<triangles>           the same mesh with binary arrays off
 //   BM_TextFloats/<triangles>         only its float arrays (vertices, normals) as text
+//   BM_StreamedMatrices/<count>       matrices added one by one to a streamed text array
+//
+// Text goes to a file in /dev/shm, and is compared with the printf path: the
+// same statements written with one fprintf per element, as the writer once
+// wrote them (the bytes are checked to be identical before timing), and with
+// a raw fwrite of the same bytes.
 //
 // One writer serves all iterations, as one writer serves a whole export; each
-// iteration writes one mesh object from the start of the stream.
+// iteration writes from the start of the stream.
 // /dev/null moves no data: there the binary ratio only compares the writer's
 // few extra calls with one write call, not throughput.
 //
-// Counters: ratio = writer throughput / raw fwrite throughput; raw_bytes_per_second;
-// floats_per_second and values_per_second (all scalars) written by the writer.
+// Counters: ratio = writer throughput / raw fwrite throughput; for text also
+// speedup = writer throughput / printf-path throughput; raw_bytes_per_second;
+// floats_per_second and values_per_second (all scalars) written by the writer,
+// printf_floats_per_second by the printf path.
 
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cstdarg>
 #include <cstdio>
+#include <functional>
 #include <cstdlib>
 #include <map>
 #include <memory>
@@ -89,22 +100,6 @@ void write_mesh(noxScene_api_file& w, const Mesh& m, bool with_triangles) {
     w.end_object();
 }
 
-// The exact bytes the writer produces, for the raw baseline.
-std::string image_of(const Mesh& m, bool binary, bool with_triangles) {
-    char* buffer = nullptr;
-    size_t size = 0;
-    FILE* memory = open_memstream(&buffer, &size);
-    {
-        noxScene_api_file w(memory, binary);
-        w.set_format_flags(binary ? 2 : 0);
-        write_mesh(w, m, with_triangles);
-    }
-    std::fclose(memory);
-    std::string image(buffer, size);
-    std::free(buffer);
-    return image;
-}
-
 enum Sink { MEMORY_FILE = 0, DISK_FILE = 1, DEV_NULL = 2 };
 
 struct Output {
@@ -126,61 +121,235 @@ double seconds_since(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-// Times the writer and the raw fwrite of its bytes in the same iterations,
-// alternating which goes first; the benchmark's own time is the writer's.
-void measure(benchmark::State& state, const Mesh& m, bool binary, bool with_triangles, Sink sink) {
-    const std::string image = image_of(m, binary, with_triangles);
+// The printf path: the statements write_mesh makes, indented as an export
+// indents them, each element written with its own fprintf, as the writer
+// formatted text arrays before it gathered numbers into runs.
+void indent(FILE* out, int depth) { std::fprintf(out, "%*s", depth, ""); }
+
+template <typename Element>
+void printf_array(FILE* out, const char* name, int32_t count, Element element) {
+    const int depth = 2;
+    indent(out, depth);
+    std::fprintf(out, "\"%s\"", name);
+    std::fprintf(out, " ");
+    std::fprintf(out, "[ ");
+    for (int32_t i = 0; i < count; ++i) {
+        element(static_cast<size_t>(i), i + 1 < count ? "," : " ");
+        if (i != 0 && i % 8 == 0) {
+            std::fprintf(out, "\n");
+            indent(out, depth);
+        }
+    }
+    std::fprintf(out, "] ");
+    std::fprintf(out, ",\n");
+}
+
+void printf_float3_array(FILE* out, const char* name, const float* f, int32_t count) {
+    printf_array(out, name, count, [&](size_t at, const char* after) {
+        std::fprintf(out, "%g %g %g%s", f[3 * at], f[3 * at + 1], f[3 * at + 2], after);
+    });
+}
+
+void printf_int_array(FILE* out, const char* name, const int32_t* n, int32_t count) {
+    printf_array(out, name, count, [&](size_t at, const char* after) { std::fprintf(out, "%d%s", n[at], after); });
+}
+
+void printf_mesh(FILE* out, const Mesh& m, bool with_triangles) {
+    std::fprintf(out, "object ");
+    std::fprintf(out, "\"%s\"", "mesh");
+    std::fprintf(out, " {\n");
+    indent(out, 1);
+    std::fprintf(out, "geometry ");
+    std::fprintf(out, "\"%s\"", "triangles");
+    std::fprintf(out, " {\n");
+    printf_float3_array(out, "vertices", m.vertices.data(), m.vertex_count);
+    printf_float3_array(out, "normals", m.normals.data(), m.vertex_count);
+    if (with_triangles) printf_int_array(out, "triangles", m.triangles.data(), 3 * m.triangle_count);
+    indent(out, 1);
+    std::fprintf(out, "}\n");
+    std::fprintf(out, "}\n");
+}
+
+// Matrices of a streamed array, six to a line.
+std::vector<double> matrices_of(int64_t count) {
+    std::vector<double> values(16 * static_cast<size_t>(count));
+    for (size_t i = 0; i < values.size(); ++i) values[i] = (i % 5 == 0) ? 1.0 : 0.001 * static_cast<double>(i % 9973);
+    return values;
+}
+
+void write_matrices(noxScene_api& w, const std::vector<double>& matrices) {
+    w.begin_array("frames");
+    for (size_t k = 0; k < matrices.size() / 16; ++k) w.add_array_element(vt::MATRIX, &matrices[16 * k]);
+    w.end_array();
+}
+
+void printf_matrices(FILE* out, const std::vector<double>& matrices) {
+    auto narrowed = [](double v) { return static_cast<double>(static_cast<float>(v)); };
+    std::fprintf(out, "\"%s\"", "frames");
+    std::fprintf(out, " [\n");
+    indent(out, 1);
+    for (size_t k = 0; k < matrices.size() / 16; ++k) {
+        if (k > 0) {
+            if (k % 6 == 0) {
+                std::fprintf(out, ",\n");
+                indent(out, 1);
+            } else {
+                std::fprintf(out, ", ");
+            }
+        }
+        const double* m = &matrices[16 * k];
+        std::fprintf(out, "%g %g %g %g %g %g %g %g %g %g %g %g %g %g %g %g", narrowed(m[0]), narrowed(m[1]),
+                     narrowed(m[2]), narrowed(m[3]), narrowed(m[4]), narrowed(m[5]), narrowed(m[6]), narrowed(m[7]),
+                     narrowed(m[8]), narrowed(m[9]), narrowed(m[10]), narrowed(m[11]), narrowed(m[12]),
+                     narrowed(m[13]), narrowed(m[14]), narrowed(m[15]));
+    }
+    std::fprintf(out, " ],\n");
+}
+
+// The bytes a way of writing produces into memory.
+std::string image_of(const std::function<void(FILE*)>& write) {
+    char* buffer = nullptr;
+    size_t size = 0;
+    FILE* memory = open_memstream(&buffer, &size);
+    write(memory);
+    std::fclose(memory);
+    std::string image(buffer, size);
+    std::free(buffer);
+    return image;
+}
+
+// One way of writing the same bytes, timed over all iterations.
+struct Contender {
+    std::function<void(FILE*)> write;
+    double total = 0;
+};
+
+// Times every contender in each iteration, rotating which goes first; the
+// benchmark's own time is the first contender's.
+bool time_side_by_side(benchmark::State& state, Sink sink, const std::string& image,
+                       std::vector<Contender>& contenders) {
     Output out(sink);
     if (!out.file) {
         state.SkipWithError("cannot open the output");
-        return;
+        return false;
     }
     // The file's pages exist before the first timed write.
     std::fwrite(image.data(), 1, image.size(), out.file);
     std::fflush(out.file);
-    noxScene_api_file w(out.file, binary);
-    w.set_format_flags(binary ? 2 : 0);
-    double writer_total = 0, raw_total = 0;
     int64_t iteration = 0;
     for (auto _ : state) {
-        double writer_time = 0, raw_time = 0;
-        for (int turn = 0; turn < 2; ++turn) {
-            const bool writer_turn = (turn == 0) == (iteration % 2 == 0);
+        double first_time = 0;
+        for (size_t turn = 0; turn < contenders.size(); ++turn) {
+            const size_t which = (turn + static_cast<size_t>(iteration)) % contenders.size();
             out.rewind();
             const auto start = std::chrono::steady_clock::now();
-            if (writer_turn) {
-                write_mesh(w, m, with_triangles);
-            } else {
-                std::fwrite(image.data(), 1, image.size(), out.file);
-            }
+            contenders[which].write(out.file);
             std::fflush(out.file);
-            (writer_turn ? writer_time : raw_time) = seconds_since(start);
+            const double time = seconds_since(start);
+            contenders[which].total += time;
+            if (which == 0) first_time = time;
         }
-        state.SetIterationTime(writer_time);
-        writer_total += writer_time;
-        raw_total += raw_time;
+        state.SetIterationTime(first_time);
         ++iteration;
     }
     state.SetBytesProcessed(static_cast<int64_t>(image.size()) * state.iterations());
-    state.counters["ratio"] = raw_total / writer_total;
-    state.counters["raw_bytes_per_second"] =
-        benchmark::Counter(static_cast<double>(image.size()) * static_cast<double>(state.iterations()) / raw_total);
+    return true;
+}
+
+double per_second(double amount, benchmark::State& state, double total) {
+    return amount * static_cast<double>(state.iterations()) / total;
+}
+
+void measure_binary(benchmark::State& state, const Mesh& m, Sink sink) {
+    const std::string image = image_of([&](FILE* f) {
+        noxScene_api_file w(f, true);
+        w.set_format_flags(2);
+        write_mesh(w, m, true);
+    });
+    FILE* stream = nullptr;
+    std::unique_ptr<noxScene_api_file> w;
+    std::vector<Contender> contenders = {
+        {[&](FILE* f) {
+             if (f != stream) {
+                 w.reset(new noxScene_api_file(f, true));
+                 w->set_format_flags(2);
+                 stream = f;
+             }
+             write_mesh(*w, m, true);
+         }},
+        {[&](FILE* f) { std::fwrite(image.data(), 1, image.size(), f); }},
+    };
+    if (!time_side_by_side(state, sink, image, contenders)) return;
+    const double writer = contenders[0].total, raw = contenders[1].total;
+    state.counters["ratio"] = raw / writer;
+    state.counters["raw_bytes_per_second"] = benchmark::Counter(per_second(static_cast<double>(image.size()), state, raw));
     state.counters["triangles"] = m.triangle_count;
     const double floats = 6.0 * m.vertex_count;
-    const double values = floats + (with_triangles ? 3.0 * m.triangle_count : 0.0);
-    state.counters["floats_per_second"] =
-        benchmark::Counter(floats * static_cast<double>(state.iterations()) / writer_total);
-    state.counters["values_per_second"] =
-        benchmark::Counter(values * static_cast<double>(state.iterations()) / writer_total);
+    state.counters["floats_per_second"] = benchmark::Counter(per_second(floats, state, writer));
+    state.counters["values_per_second"] = benchmark::Counter(per_second(floats + 3.0 * m.triangle_count, state, writer));
+}
+
+// The writer against the printf path and a raw write of the same text.
+void measure_text(benchmark::State& state, const std::function<void(noxScene_api_file&)>& scene,
+                  const std::function<void(FILE*)>& printf_path, double floats, double values) {
+    const std::string image = image_of([&](FILE* f) {
+        noxScene_api_file w(f, false);
+        w.set_format_flags(0);
+        scene(w);
+    });
+    if (image != image_of(printf_path)) {
+        state.SkipWithError("the writer and the printf path wrote different bytes");
+        return;
+    }
+    FILE* stream = nullptr;
+    std::unique_ptr<noxScene_api_file> w;
+    std::vector<Contender> contenders = {
+        {[&](FILE* f) {
+             if (f != stream) {
+                 w.reset(new noxScene_api_file(f, false));
+                 w->set_format_flags(0);
+                 stream = f;
+             }
+             scene(*w);
+         }},
+        {printf_path},
+        {[&](FILE* f) { std::fwrite(image.data(), 1, image.size(), f); }},
+    };
+    if (!time_side_by_side(state, MEMORY_FILE, image, contenders)) return;
+    const double writer = contenders[0].total, printf_time = contenders[1].total, raw = contenders[2].total;
+    state.counters["speedup"] = printf_time / writer;
+    state.counters["ratio"] = raw / writer;
+    state.counters["raw_bytes_per_second"] = benchmark::Counter(per_second(static_cast<double>(image.size()), state, raw));
+    state.counters["floats_per_second"] = benchmark::Counter(per_second(floats, state, writer));
+    state.counters["printf_floats_per_second"] = benchmark::Counter(per_second(floats, state, printf_time));
+    state.counters["values_per_second"] = benchmark::Counter(per_second(values, state, writer));
 }
 
 void BM_BinaryMesh(benchmark::State& state) {
-    measure(state, mesh_of(state.range(0)), true, true, static_cast<Sink>(state.range(1)));
+    measure_binary(state, mesh_of(state.range(0)), static_cast<Sink>(state.range(1)));
 }
 
-void BM_TextMesh(benchmark::State& state) { measure(state, mesh_of(state.range(0)), false, true, DEV_NULL); }
+void text_mesh(benchmark::State& state, bool with_triangles) {
+    const Mesh& m = mesh_of(state.range(0));
+    const double floats = 6.0 * m.vertex_count;
+    measure_text(
+        state, [&](noxScene_api_file& w) { write_mesh(w, m, with_triangles); },
+        [&](FILE* f) { printf_mesh(f, m, with_triangles); }, floats,
+        floats + (with_triangles ? 3.0 * m.triangle_count : 0.0));
+    state.counters["triangles"] = m.triangle_count;
+}
 
-void BM_TextFloats(benchmark::State& state) { measure(state, mesh_of(state.range(0)), false, false, DEV_NULL); }
+void BM_TextMesh(benchmark::State& state) { text_mesh(state, true); }
+
+void BM_TextFloats(benchmark::State& state) { text_mesh(state, false); }
+
+void BM_StreamedMatrices(benchmark::State& state) {
+    const std::vector<double> matrices = matrices_of(state.range(0));
+    const double floats = static_cast<double>(matrices.size());
+    measure_text(
+        state, [&](noxScene_api_file& w) { write_matrices(w, matrices); },
+        [&](FILE* f) { printf_matrices(f, matrices); }, floats, floats);
+}
 
 BENCHMARK(BM_BinaryMesh)
     ->ArgsProduct({{100000, 1000000, 10000000}, {MEMORY_FILE, DISK_FILE, DEV_NULL}})
@@ -188,5 +357,6 @@ BENCHMARK(BM_BinaryMesh)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TextMesh)->Arg(100000)->Arg(1000000)->Arg(10000000)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TextFloats)->Arg(100000)->Arg(1000000)->Arg(10000000)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StreamedMatrices)->Arg(10000)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -1,13 +1,16 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build needs, only those that are missing.
-#   scripts/install-deps.sh            what the Linux presets need
-#   scripts/install-deps.sh windows    and the Windows route: the MinGW-w64
-#                                      cross-compiler, Wine, GoogleTest's
-#                                      sources and TinyXML's source package
+#   scripts/install-deps.sh            what every preset but fuzz and windows needs
+#   scripts/install-deps.sh fuzz       also clang and its libFuzzer runtime
+#   scripts/install-deps.sh windows    also the MinGW-w64 cross-compiler, Wine,
+#                                      GoogleTest's sources and TinyXML's
+#                                      source package
 set -euo pipefail
-route="${1:-linux}"
-packages=(cmake ninja-build g++ libgtest-dev libgmock-dev libbenchmark-dev libtinyxml-dev locales)
-if [ "$route" = windows ]; then
+route="${1:-}"
+packages=(cmake ninja-build g++ libgtest-dev libgmock-dev libbenchmark-dev libtinyxml-dev libpng-dev locales)
+if [ "$route" = "fuzz" ]; then
+  packages+=(clang libclang-rt-dev)
+elif [ "$route" = windows ]; then
   packages+=(g++-mingw-w64-x86-64-posix wine64 googletest dpkg-dev)
 fi
 missing=()

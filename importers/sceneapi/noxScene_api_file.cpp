@@ -2,6 +2,7 @@
 // and every statement that carries no parameter data.
 
 #include "noxScene_api_file.h"
+#include "noxScene_api_file_text.h"
 
 #include <clocale>
 #include <cstring>
@@ -69,7 +70,7 @@ void noxScene_api_file::print_indented(const char* format, ...) {
     va_end(args);
     if (formatted < 0) scratch[0] = '\0';
 
-    const int32_t indent = (format_flags & FORMAT_NO_INDENT) || depth < 0 ? 0 : depth;
+    const int32_t indent = indentation();
     const size_t limit = buffer_size - 1;
     char* out = indent_buffer.get();
     size_t n = 0;
@@ -90,6 +91,10 @@ void noxScene_api_file::print_indented(const char* format, ...) {
     }
     out[n] = '\0';
     emit_text(out);
+}
+
+int32_t noxScene_api_file::indentation() const {
+    return (format_flags & FORMAT_NO_INDENT) || depth < 0 ? 0 : depth;
 }
 
 void noxScene_api_file::print_plain(const char* format, ...) {
@@ -139,13 +144,20 @@ void noxScene_api_file::write_word(uint32_t word) {
     }
 }
 
+// A quoted name the print paths would cut loses its closing quote, so it
+// leaves in hex form too, which is never cut.
+bool noxScene_api_file::fits_quoted(size_t length) const {
+    const size_t quoted = length + 2;
+    return quoted <= buffer_size - 2 && static_cast<size_t>(indentation()) + quoted <= buffer_size - 1;
+}
+
 void noxScene_api_file::write_name(const char* text) {
     text = text_or_empty(text);
-    if (!needs_hex_form(text)) {
+    const size_t length = std::strlen(text);
+    if (!needs_hex_form(text) && fits_quoted(length)) {
         print_indented("\"%s\"", text);
         return;
     }
-    const size_t length = std::strlen(text);
     std::string hex("xX");
     hex.reserve(2 + 2 * length);
     append_hex(hex, reinterpret_cast<const unsigned char*>(text), length);
@@ -362,8 +374,11 @@ void noxScene_api_file::set_transform(const double m[16]) {
     print_indented("set transform " NOX_MATRIX_FORMAT "\n", NOX_NARROWED_MATRIX(m));
 }
 
-void noxScene_api_file::write_narrowed_matrix(const double m[16]) {
-    print_plain(NOX_MATRIX_FORMAT, NOX_NARROWED_MATRIX(m));
+void noxScene_api_file::put_narrowed_matrix(noxScene_text_run& run, const double m[16]) {
+    for (int j = 0; j < 16; ++j) {
+        if (j > 0) run.put(' ');
+        run.general(narrowed(m[j]));
+    }
 }
 
 #undef NOX_NARROWED_MATRIX

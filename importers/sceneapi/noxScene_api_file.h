@@ -13,6 +13,8 @@
 #include "noxScene_api.h"
 #include "noxScene_api_file_stack.h"
 
+class noxScene_text_run;
+
 // How the innermost block takes parameters: quoted name, value and comma, or
 // bare name and value.
 enum class noxScene_block_syntax : uint8_t {
@@ -42,7 +44,8 @@ enum class noxScene_section : int32_t {
 // count word can tell, a null block is ignored wherever one is expected,
 // ends without begins and pops of empty stacks take the stack's bottom slot
 // (the defaults of a new writer when nothing was ever pushed), and text
-// beyond the 1 MiB buffers is cut.
+// beyond the 1 MiB buffers is cut, except names, which leave in hex form
+// when their quoted form would be.
 class noxScene_api_file : public noxScene_api {
 public:
     static constexpr unsigned FORMAT_BINARY_ARRAYS = 0x2;
@@ -136,6 +139,8 @@ private:
     // Print paths and name forms.
     void print_indented(const char* format, ...) NOX_PRINTF_FORMAT(2, 3);
     void print_plain(const char* format, ...) NOX_PRINTF_FORMAT(2, 3);
+    int32_t indentation() const;
+    bool fits_quoted(size_t length) const;
     void write_name(const char* text);
     void write_name_at_depth_0(const char* text);
     void write_hex_blob(const unsigned char* bytes, int32_t count);
@@ -159,7 +164,11 @@ private:
 
     // Values, arrays and blocks.
     void write_value(int type, const void* value);
-    void write_narrowed_matrix(const double m[16]);
+    void write_value(int type, const void* value, noxScene_text_run& run);
+    void put_numbers(noxScene_text_run& run, int type, const void* value);
+    void put_narrowed_matrix(noxScene_text_run& run, const double m[16]);
+    void put_indentation(noxScene_text_run& run);
+    void emit_run(noxScene_text_run& run);
     void write_array(int element_type, const noxScene_array& array);
     void write_text_array(int element_type, const noxScene_array& array);
     void write_matrix_array(const noxScene_array& array);

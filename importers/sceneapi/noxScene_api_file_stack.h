@@ -5,8 +5,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <type_traits>
 
 // A stack of plain values that starts with room for 32 entries and, before a
@@ -56,7 +58,8 @@ private:
 
 // 32-bit words gathered for a binary streamed array. It starts without
 // storage and, once full, grows by its capacity plus 65,536 words, so that a
-// long animation does not reallocate per element.
+// long animation does not reallocate per element. It grows in place where
+// the allocator can: a long stream is neither copied nor held twice.
 class noxScene_word_vector {
 public:
     static constexpr size_t growth_words = 65536;
@@ -67,7 +70,7 @@ public:
 
     void push(uint32_t word) {
         if (count_ == capacity_) grow();
-        words_[count_++] = word;
+        words_.get()[count_++] = word;
     }
 
     void clear() { count_ = 0; }
@@ -76,15 +79,22 @@ public:
     const uint32_t* data() const { return words_.get(); }
 
 private:
+    struct release {
+        void operator()(uint32_t* words) const { std::free(words); }
+    };
+
+    // Out of memory is reported as by new.
     void grow() {
         const size_t grown = count_ + capacity_ + growth_words;
-        std::unique_ptr<uint32_t[]> bigger(new uint32_t[grown]);
-        if (count_ > 0) std::memcpy(bigger.get(), words_.get(), sizeof(uint32_t) * count_);
-        words_ = std::move(bigger);
+        if (grown > SIZE_MAX / sizeof(uint32_t)) throw std::bad_alloc();
+        void* bigger = std::realloc(words_.get(), sizeof(uint32_t) * grown);
+        if (!bigger) throw std::bad_alloc();
+        words_.release();
+        words_.reset(static_cast<uint32_t*>(bigger));
         capacity_ = grown;
     }
 
-    std::unique_ptr<uint32_t[]> words_;
+    std::unique_ptr<uint32_t, release> words_;
     size_t capacity_ = 0;
     size_t count_ = 0;
 };

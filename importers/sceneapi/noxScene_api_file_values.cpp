@@ -2,6 +2,7 @@
 // text or binary runs, streamed arrays, shaders and captured blocks.
 
 #include "noxScene_api_file.h"
+#include "noxScene_api_file_text.h"
 
 #include <cmath>
 #include <cstring>
@@ -108,38 +109,81 @@ bool noxScene_api_file::set_parameter(const char* name, int type, const void* va
 
 // A null value, like a code without meaning, leaves the value out.
 void noxScene_api_file::write_value(int type, const void* value) {
+    noxScene_text_run run;
+    write_value(type, value, run);
+    emit_run(run);
+}
+
+// Numbers join the run; any other value leaves after it.
+void noxScene_api_file::write_value(int type, const void* value, noxScene_text_run& run) {
     if (!value) return;
     if (type & vt::ARRAY) {
+        emit_run(run);
         write_array(type & ~vt::ARRAY, *static_cast<const noxScene_array*>(value));
         return;
     }
-    const float* f = static_cast<const float*>(value);
-    const double* d = static_cast<const double*>(value);
-    const int32_t* i = static_cast<const int32_t*>(value);
     switch (type) {
-    case vt::FLOAT3: print_plain("%g %g %g", f[0], f[1], f[2]); break;
-    case vt::FLOAT4:
-    case vt::FLOAT4_B: print_plain("%g %g %g %g", f[0], f[1], f[2], f[3]); break;
-    case vt::FLOAT: print_plain("%g", replaced_if_unreadable(f[0])); break;
-    case vt::DOUBLE: print_plain("%16.16f", d[0]); break;
-    case vt::DOUBLE3: print_plain("%g %g %g", d[0], d[1], d[2]); break;
-    case vt::INT:
-    case vt::INT_B: print_plain("%d", i[0]); break;
-    case vt::BOOL: print_plain("%s", i[0] ? "on" : "off"); break;
-    case vt::MATRIX: write_narrowed_matrix(d); break;
     case vt::STRING:
-    case vt::STRING_REF: write_name_at_depth_0(static_cast<const char*>(value)); break;
-    case vt::FLOAT2: print_plain("%g %g", f[0], f[1]); break;
-    case vt::INT2: print_plain("%d %d", i[0], i[1]); break;
-    case vt::INT3: print_plain("%d %d %d", i[0], i[1], i[2]); break;
-    case vt::INT4: print_plain("%d %d %d %d", i[0], i[1], i[2], i[3]); break;
+    case vt::STRING_REF:
+        emit_run(run);
+        write_name_at_depth_0(static_cast<const char*>(value));
+        break;
     case vt::BLOCK: {
+        emit_run(run);
         const int32_t kept = depth;
         depth = 2;
         write_block_text(static_cast<const noxScene_block*>(value));
         depth = kept;
         break;
     }
+    default: put_numbers(run, type, value); break;
+    }
+}
+
+// The text of one value of a numeric type (or a switch), its numbers
+// blank-separated; nothing for any other type.
+void noxScene_api_file::put_numbers(noxScene_text_run& run, int type, const void* value) {
+    const float* f = static_cast<const float*>(value);
+    const double* d = static_cast<const double*>(value);
+    const int32_t* i = static_cast<const int32_t*>(value);
+    auto floats = [&](int count) {
+        for (int k = 0; k < count; ++k) {
+            if (k > 0) run.put(' ');
+            run.general(f[k]);
+        }
+    };
+    auto ints = [&](int count) {
+        for (int k = 0; k < count; ++k) {
+            if (k > 0) run.put(' ');
+            run.integer(i[k]);
+        }
+    };
+    switch (type) {
+    case vt::FLOAT3: floats(3); break;
+    case vt::FLOAT4:
+    case vt::FLOAT4_B: floats(4); break;
+    case vt::FLOAT: run.general(replaced_if_unreadable(f[0])); break;
+    case vt::DOUBLE: run.fixed16(d[0]); break;
+    case vt::DOUBLE3:
+        for (int k = 0; k < 3; ++k) {
+            if (k > 0) run.put(' ');
+            run.general(d[k]);
+        }
+        break;
+    case vt::INT:
+    case vt::INT_B: ints(1); break;
+    case vt::BOOL:
+        if (i[0]) {
+            run.put("on", 2);
+        } else {
+            run.put("off", 3);
+        }
+        break;
+    case vt::MATRIX: put_narrowed_matrix(run, d); break;
+    case vt::FLOAT2: floats(2); break;
+    case vt::INT2: ints(2); break;
+    case vt::INT3: ints(3); break;
+    case vt::INT4: ints(4); break;
     default: break;
     }
 }
@@ -193,37 +237,45 @@ void noxScene_api_file::write_text_array(int element_type, const noxScene_array&
     const float* f = static_cast<const float*>(array.data);
     const double* d = static_cast<const double*>(array.data);
     const int32_t* n = static_cast<const int32_t*>(array.data);
+    noxScene_text_run run;
     for (int32_t i = 0; i < array.count; ++i) {
-        const char* after = i + 1 < array.count ? "," : " ";
+        if (run.full()) emit_run(run);
         const size_t at = static_cast<size_t>(i);
         switch (element_type) {
-        case vt::FLOAT3: print_plain("%g %g %g%s", f[3 * at], f[3 * at + 1], f[3 * at + 2], after); break;
-        case vt::FLOAT4:
-            print_plain("%g %g %g %g%s", f[4 * at], f[4 * at + 1], f[4 * at + 2], f[4 * at + 3], after);
-            break;
-        case vt::FLOAT: print_plain("%g%s", replaced_if_unreadable(f[at]), after); break;
-        case vt::DOUBLE: print_plain("%16.16f%s", replaced_if_unreadable(d[at]), after); break;
-        case vt::DOUBLE3: print_plain("%g %g %g%s", d[3 * at], d[3 * at + 1], d[3 * at + 2], after); break;
+        case vt::FLOAT3: put_numbers(run, vt::FLOAT3, f + 3 * at); break;
+        case vt::FLOAT4: put_numbers(run, vt::FLOAT4, f + 4 * at); break;
+        case vt::FLOAT: run.general(replaced_if_unreadable(f[at])); break;
+        case vt::DOUBLE: run.fixed16(replaced_if_unreadable(d[at])); break;
+        case vt::DOUBLE3: put_numbers(run, vt::DOUBLE3, d + 3 * at); break;
         case vt::INT:
-        case vt::INT_B: print_plain("%d%s", n[at], after); break;
-        case vt::BOOL: print_plain("%d%s", n[at] ? 1 : 0, after); break;
+        case vt::INT_B: run.integer(n[at]); break;
+        case vt::BOOL: run.integer(n[at] ? 1 : 0); break;
         default: break;
         }
+        run.put(i + 1 < array.count ? ',' : ' ');
         if (i != 0 && i % 8 == 0) {
-            print_plain("\n");
-            write_indentation();
+            run.put('\n');
+            put_indentation(run);
         }
     }
+    emit_run(run);
 }
 
 void noxScene_api_file::write_matrix_array(const noxScene_array& array) {
     const double* d = static_cast<const double*>(array.data);
+    noxScene_text_run run;
     for (int32_t k = 0; k < array.count; ++k) {
-        write_indentation();
+        if (run.full()) emit_run(run);
+        put_indentation(run);
         const double* m = d + 16 * static_cast<size_t>(k);
-        for (int j = 0; j < 16; ++j) print_plain("%g ", m[j]);
-        print_plain("%s", k + 1 < array.count ? ",\n" : "\n");
+        for (int j = 0; j < 16; ++j) {
+            run.general(m[j]);
+            run.put(' ');
+        }
+        if (k + 1 < array.count) run.put(',');
+        run.put('\n');
     }
+    emit_run(run);
 }
 
 void noxScene_api_file::write_string_array(const noxScene_array& array) {
@@ -233,6 +285,27 @@ void noxScene_api_file::write_string_array(const noxScene_array& array) {
         print_plain("%s", i + 1 < array.count ? "," : " ");
         if (i != 0 && i % 8 == 0) write_indentation();
         print_plain("\n");
+    }
+}
+
+// A run leaves as print_plain would write it: not at all into a capture
+// that has no formatting buffer.
+void noxScene_api_file::emit_run(noxScene_text_run& run) {
+    if (file && !run.empty() && (!capture || scratch)) emit_text(run.text());
+    run.clear();
+}
+
+// The blanks write_indentation would write; a deep indentation leaves
+// through it after the run.
+void noxScene_api_file::put_indentation(noxScene_text_run& run) {
+    constexpr int32_t deepest_in_a_run = 64;
+    const int32_t indent = indentation();
+    if (indent == 0) return;
+    if (indent <= deepest_in_a_run && scratch && indent_buffer) {
+        run.blanks(static_cast<size_t>(indent));
+    } else {
+        emit_run(run);
+        write_indentation();
     }
 }
 
@@ -265,15 +338,17 @@ void noxScene_api_file::add_array_element(int type, const void* value) {
         return;
     }
     const resolved_value resolved = resolve(type, value);
+    noxScene_text_run run;
     if (element_index > 0) {
         if ((type == vt::FLOAT3 && element_index % 2 == 0) || element_index % 6 == 0) {
-            print_plain(",\n");
-            write_indentation();
+            run.put(",\n", 2);
+            put_indentation(run);
         } else {
-            print_plain(", ");
+            run.put(", ", 2);
         }
     }
-    write_value(type, resolved.value);
+    write_value(type, resolved.value, run);
+    emit_run(run);
     ++element_index;
 }
 

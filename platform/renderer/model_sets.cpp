@@ -39,9 +39,11 @@ std::string xmlAttribute(const std::string& text) {
     return out;
 }
 
-std::string sceneXml(int versionMajor, const ModelSets& sets) {
+std::string sceneXml(int versionMajor, const ModelSets& sets, const std::string& status) {
     const bool nested = versionMajor >= 7;
-    std::string xml = "<vellora_scene>\n <scene>\n";
+    std::string xml = "<vellora_scene>\n <scene";
+    if (!status.empty()) xml += " status=\"" + xmlAttribute(status) + "\"";
+    xml += ">\n";
     const std::string indent = nested ? "   " : "  ";
     if (nested) xml += "  <modelsets>\n";
     for (const ModelSet& set : sets.sets()) {

@@ -30,8 +30,9 @@ private:
 
 // <vellora_scene><scene>[<modelsets>]<modelset name=".." modelset="active">
 // <group name=".."/></modelset>...[</modelsets>]</scene></vellora_scene>;
-// the <modelsets> level exists from version 7 on.
-std::string sceneXml(int versionMajor, const ModelSets& sets);
+// the <modelsets> level exists from version 7 on. A status, when there is
+// one, stands in the scene element's "status" attribute.
+std::string sceneXml(int versionMajor, const ModelSets& sets, const std::string& status = std::string());
 
 // Attribute text with the XML specials and control bytes as references;
 // other bytes, those of 0x80 and above included, pass unchanged.

@@ -2,6 +2,7 @@
 
 #include "platform/livelink/announcement.h"
 #include "platform/livelink/wire_protocol.h"
+#include "platform/renderer/scene_check.h"
 #include "platform/renderer/scene_outline.h"
 
 #include <algorithm>
@@ -65,6 +66,8 @@ struct RendererServer::Connection {
     Phase phase = Phase::Request;
     std::string request;
     FILE* scene = nullptr;
+    std::string scenePath;
+    unsigned sceneNumber = 0;
     uint64_t received = 0;
     bool storing = true;
     SceneOutline outline;
@@ -221,6 +224,8 @@ void RendererServer::handleRequest(Connection& connection, const std::string& li
         }
         const std::string path = options_.scene_dir + "/renderer_" + std::to_string(getpid()) + "_scene_" +
                                  std::to_string(++scenesReceived_) + ".txt";
+        connection.scenePath = path;
+        connection.sceneNumber = scenesReceived_;
         connection.scene = std::fopen(path.c_str(), "wb");
         if (connection.scene == nullptr) {
             std::fprintf(stderr, "vellora_renderer: cannot store scene in %s\n", path.c_str());
@@ -235,7 +240,7 @@ void RendererServer::handleRequest(Connection& connection, const std::string& li
             closeConnection(connection);
         }
     } else if (line == livelink::kSceneRequest) {
-        reply(connection, sceneXml(options_.version_major, modelSets_));
+        reply(connection, sceneXml(options_.version_major, modelSets_, sceneStatus_));
     } else if (line == livelink::kPingRequest) {
         reply(connection, "PONG " + std::to_string(options_.version_major) + " " + std::to_string(getpid()) + " " +
                               std::to_string(port_) + "\n");
@@ -272,6 +277,21 @@ void RendererServer::finishScene(Connection& connection) {
     connection.scene = nullptr;
     if (!stored) std::fprintf(stderr, "vellora_renderer: scene %u not fully stored\n", scenesReceived_);
     reply(connection, std::string(livelink::kStoredReply) + " " + std::to_string(connection.received) + "\n");
+    // After the reply, so that the sender need not wait for the check; a
+    // query that follows is answered once the check has ended.
+    if (stored) readBack(connection.scenePath, connection.sceneNumber);
+}
+
+// A scene that does not read back is reported, in the log and in the status
+// of every later scene query; one that does gets its preview picture.
+void RendererServer::readBack(const std::string& path, unsigned number) {
+    const SceneCheck check = checkStoredScene(path, path.substr(0, path.size() - 4) + ".png");
+    if (!check.readsBack) {
+        sceneStatus_ = "scene " + std::to_string(number) + " does not read back: " + check.problem;
+        std::fprintf(stderr, "vellora_renderer: %s\n", sceneStatus_.c_str());
+    } else if (!check.problem.empty()) {
+        std::fprintf(stderr, "vellora_renderer: scene %u: %s\n", number, check.problem.c_str());
+    }
 }
 
 void RendererServer::reply(Connection& connection, const std::string& text) {

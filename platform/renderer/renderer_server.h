@@ -1,6 +1,7 @@
 #pragma once
 // The renderer's one loop: listens on a loopback port, stores every live
-// scene it receives, answers scene queries, and stops when asked, when
+// scene it receives, reads it back and draws its preview beside it, answers
+// scene queries, and stops when asked, when
 // signalled or after its idle time. One thread, non-blocking sockets, a
 // bounded number of connections and bounded buffers per connection.
 
@@ -40,6 +41,7 @@ private:
     void handleRequest(Connection& connection, const std::string& line);
     void receiveScene(Connection& connection, const char* data, size_t size);
     void finishScene(Connection& connection);
+    void readBack(const std::string& path, unsigned number);
     void reply(Connection& connection, const std::string& text);
     void closeConnection(Connection& connection);
 
@@ -49,6 +51,7 @@ private:
     std::string announcement_;
     ModelSets modelSets_;
     unsigned scenesReceived_ = 0;
+    std::string sceneStatus_;  // names the last scene that did not read back
     bool quitRequested_ = false;
     int64_t lastActivityMs_ = 0;
     std::vector<std::unique_ptr<Connection>> connections_;

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "platform/toolkit/array_ledger.h"
+#include "platform/toolkit/dialog_engine.h"
 #include "platform/toolkit/message_file.h"
 #include "platform/windows/win_faults.h"
 #include "platform/windows/win_utf8.h"
@@ -12,7 +13,9 @@ namespace standin {
 namespace toolkit {
 
 Session::Session()
-    : ledger_(std::make_unique<AllocationLedger>()), arrays_(std::make_unique<ArrayLedger>(*ledger_)) {}
+    : ledger_(std::make_unique<AllocationLedger>()),
+      arrays_(std::make_unique<ArrayLedger>(*ledger_)),
+      dialogs_(std::make_unique<DialogEngine>()) {}
 Session::~Session() = default;
 
 void Session::reset() {
@@ -41,6 +44,7 @@ void Session::reset() {
     quiet_ = false;
     calls_.clear();
     callCounts_.clear();
+    dialogs_->clear();
     ledger_->clear();
     misuses_.clear();
 }
@@ -201,6 +205,8 @@ bool Session::releaseAllocation(Allocation kind, const void* key, const char* fu
     reportMisuse(std::string(function) + " of " + address + ", which is no live " + allocationName(kind));
     return false;
 }
+
+ScriptedUser& Session::user() { return dialogs_->user(); }
 
 void Session::reportMisuse(std::string what) { misuses_.push_back(std::move(what)); }
 

@@ -41,6 +41,8 @@ struct CallRecord {
 enum class HandleKind { Surface, Contour, Edge, FacetSet, Facet, View, Verstamp, Selection };
 
 class ArrayLedger;
+class DialogEngine;
+class ScriptedUser;
 
 class Session {
 public:
@@ -121,6 +123,11 @@ public:
     // `pathIds` from the top model.
     void setVisibleLook(std::vector<int> pathIds, const pro_surface& surface, VisibleLook look);
     const VisibleLook* findVisibleLook(const std::vector<int>& pathIds, const pro_surface& surface) const;
+    // The faults of every look set under `pathIds` (any surface), or set for
+    // `surface` (any path), joined: the Object TOOLKIT makes the path and the
+    // surface objects each knowing only its own half of a look's key.
+    VisibleLook faultsUnder(const std::vector<int>& pathIds) const;
+    VisibleLook faultsOf(const pro_surface& surface) const;
     // Without an entry, fall back to the surface's own appearance and texture.
     void setVisibleLookFallback(bool on) { visibleLookFallback_ = on; }
     bool visibleLookFallback() const { return visibleLookFallback_; }
@@ -193,6 +200,11 @@ public:
     // Releases or, for what is not live, reports the misuse; false then.
     bool releaseAllocation(Allocation kind, const void* key, const char* function);
 
+    // Dialogs built with ProUI, the scripted user who answers them and the
+    // file dialogs, and the strings the dialog calls hand out.
+    DialogEngine& dialogs() { return *dialogs_; }
+    ScriptedUser& user();
+
     // Uses of the TOOLKIT that would corrupt a real session (freeing what the
     // session did not hand out, ...); tests expect none.
     void reportMisuse(std::string what);
@@ -235,6 +247,7 @@ private:
     std::unordered_map<std::string, std::size_t> callCounts_;
     std::unique_ptr<AllocationLedger> ledger_;
     std::unique_ptr<ArrayLedger> arrays_;
+    std::unique_ptr<DialogEngine> dialogs_;
     std::vector<std::string> misuses_;
 
     pro_model& model(ProMdl handle, const char* builder) const;

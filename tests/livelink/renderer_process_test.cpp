@@ -24,7 +24,8 @@ std::string converse(int port, const std::string& bytes, bool shutWrite = true, 
     livelink::sendAll(socket, bytes.data(), bytes.size());
     if (shutWrite) shutdown(socket, SHUT_WR);
     std::string reply;
-    livelink::receiveAll(socket, reply, 1 << 20);
+    // Generous: the renderer may still be reading a large scene.
+    livelink::receiveAll(socket, reply, 1 << 20, livelink::Deadline(5 * timeoutMs));
     close(socket);
     return reply;
 }
@@ -123,6 +124,49 @@ TEST(RendererProcess, StoresALiveSceneAndShowsItsTopLevelGroups) {
     EXPECT_EQ(xml.find("\"Part\""), std::string::npos) << xml;
 }
 
+// A scene that does not read back is still stored, and every later scene
+// query says which one it was and why.
+TEST(RendererProcess, ReportsASceneThatDoesNotReadBack) {
+    TempInstallation install;
+    const pid_t pid = install.startRenderer(9);
+    ASSERT_GT(pid, 0);
+    const int port = install.firstPort();
+    const std::string good = "version 9\n\ngroup \"Bracket\" {\n}\n";
+    const std::string bad = "group \"a\" {\n";
+    converse(port, std::string(livelink::kLiveRequest) + " 4\n" + good);
+    EXPECT_EQ(converse(port, std::string(livelink::kSceneRequest) + "\n").find("status="), std::string::npos);
+    const std::string reply = converse(port, std::string(livelink::kLiveRequest) + " 4\n" + bad);
+    EXPECT_EQ(reply, "READY 9 " + std::to_string(pid) + "\nSTORED " + std::to_string(bad.size()) + "\n");
+    EXPECT_EQ(install.storedScene(pid, 2), bad);
+    const std::string xml = converse(port, std::string(livelink::kSceneRequest) + "\n");
+    EXPECT_NE(xml.find(" <scene status=\"scene 2 does not read back: byte 12: expected } closing the block "
+                       "opened at byte 10\">\n"),
+              std::string::npos)
+        << xml;
+    // A good scene after it leaves the report standing.
+    converse(port, std::string(livelink::kLiveRequest) + " 4\n" + good);
+    EXPECT_NE(converse(port, std::string(livelink::kSceneRequest) + "\n").find("scene 2 does not read back"),
+              std::string::npos);
+}
+
+// A scene that reads back gets its preview picture beside the stored file.
+TEST(RendererProcess, DrawsThePreviewOfASceneThatReadsBack) {
+    TempInstallation install;
+    const pid_t pid = install.startRenderer(9);
+    ASSERT_GT(pid, 0);
+    const std::string scene = "group \"g\" {\n object \"o\" {\n  geometry \"triangles\" {\n"
+                              "   \"vertices\" [ 0 0 0,1 0 0,0 1 0 ] ,\n   \"triangles\" [ 0,1,2 ] ,\n  }\n }\n}\n";
+    converse(install.firstPort(), std::string(livelink::kLiveRequest) + " 4\n" + scene);
+    // The query waits for the check of the scene before it.
+    converse(install.firstPort(), std::string(livelink::kSceneRequest) + "\n");
+    std::string picture = install.scenePath(pid);
+    picture.replace(picture.size() - 4, 4, ".png");
+    std::ifstream png(picture, std::ios::binary);
+    char signature[8] = {};
+    png.read(signature, sizeof signature);
+    EXPECT_EQ(std::string(signature, sizeof signature), "\x89PNG\r\n\x1a\n") << picture;
+}
+
 TEST(RendererProcess, EveryLiveSceneGetsItsOwnFile) {
     TempInstallation install;
     const pid_t pid = install.startRenderer(9);
@@ -186,7 +230,7 @@ TEST(RendererProcess, OpenSceneOutlastsTheIdleTime) {
     ASSERT_TRUE(livelink::sendAll(socket, rest.data(), rest.size()));
     shutdown(socket, SHUT_WR);
     std::string reply;
-    livelink::receiveAll(socket, reply, 1024);
+    livelink::receiveAll(socket, reply, 1024, livelink::Deadline(2000));
     close(socket);
     EXPECT_EQ(reply, "READY 9 " + std::to_string(pid) + "\nSTORED " + std::to_string(head.size() + rest.size()) +
                          "\n");

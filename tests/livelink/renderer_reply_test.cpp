@@ -34,6 +34,12 @@ TEST(SceneReply, EmptyScene) {
     EXPECT_EQ(renderer::sceneXml(5, ModelSets()), "<vellora_scene>\n <scene>\n </scene>\n</vellora_scene>\n");
 }
 
+TEST(SceneReply, StatusStandsInTheSceneElement) {
+    EXPECT_EQ(renderer::sceneXml(5, ModelSets(), "scene 1 does not read back: byte 3: expected \"x\" <"),
+              "<vellora_scene>\n <scene status=\"scene 1 does not read back: byte 3: expected &quot;x&quot; &lt;\">\n"
+              " </scene>\n</vellora_scene>\n");
+}
+
 TEST(SceneReply, AttributeEscapes) {
     EXPECT_EQ(renderer::xmlAttribute("a&b<c>d\"e'f"), "a&amp;b&lt;c&gt;d&quot;e&apos;f");
     EXPECT_EQ(renderer::xmlAttribute(std::string("\x01\n\x1f", 3)), "&#x01;&#x0A;&#x1F;");

@@ -90,6 +90,37 @@ TEST_F(FileFactory, ExistingFileIsEmptiedAndRewritten) {
     EXPECT_EQ(readFile(path), headerBannerVersion());
 }
 
+// A scene file carries its float and integer arrays as binary runs: a kind
+// word ("\x01\x02\x03" and the kind letter), a count word, the raw data.
+TEST_F(FileFactory, ArraysLeaveAsBinaryRuns) {
+    namespace vt = noxScene_value_type;
+    const float vertices[6] = {0.5f, -1.0f, 2.0f, 3.0f, 4.0f, 5.0f};
+    const int32_t triangles[3] = {0, 1, 1};
+    const std::string path = dir_.file("binary.vlb");
+    {
+        nox::LightFileFactory factory(path);
+        noxScene_api* api = factory.create();
+        ASSERT_NE(api, nullptr);
+        const noxScene_array vertex_array{vertices, 2};
+        api->set_parameter("vertices", vt::ARRAY | vt::FLOAT3, &vertex_array);
+        const noxScene_array triangle_array{triangles, 3};
+        api->set_parameter("triangles", vt::ARRAY | vt::INT, &triangle_array);
+        api->begin_array("frames");
+        api->add_array_element(vt::FLOAT, &vertices[0]);
+        api->end_array();
+    }
+    auto run = [](char kind, uint32_t count, const void* data, size_t bytes) {
+        std::string out("\x01\x02\x03");
+        out.push_back(kind);
+        for (int shift = 0; shift < 32; shift += 8) out.push_back(static_cast<char>(count >> shift));
+        return out + std::string(static_cast<const char*>(data), bytes);
+    };
+    const std::string expected = "\"vertices\" [ " + run('c', 6, vertices, sizeof vertices) + "] ,\n" +
+                                 "\"triangles\" [ " + run('i', 3, triangles, sizeof triangles) + "] ,\n" +
+                                 "\"frames\" [\n" + run('f', 1, vertices, 4) + " ],\n";
+    EXPECT_EQ(expected, readFile(path));
+}
+
 // Names are UTF-8 and Windows paths: backslashes separate folders, and any
 // other byte, quotes included, is part of the name.
 TEST_F(FileFactory, NamesOpenTheFileOfThatName) {
@@ -311,10 +342,9 @@ TEST_F(FileFactory, DashSendsTheSceneToStandardOutputAndLaterPrintsToStandardErr
         std::printf("released;");
     });
     ASSERT_EQ(child.exit_code, 0) << child.err;
-    const std::string prefix = "before;";
-    ASSERT_EQ(child.out.substr(0, prefix.size()), prefix);
-    scene_test::expectGolden(child.out.substr(prefix.size()), "wrapper_header.vlb");
-    EXPECT_EQ(child.err, "after;cout;err;released;");
+    // Even text buffered before the takeover stays out of the scene.
+    scene_test::expectGolden(child.out, "wrapper_header.vlb");
+    EXPECT_EQ(child.err, "before;after;cout;err;released;");
 }
 
 TEST_F(FileFactory, DashWithoutAStreamLeavesStandardOutputAlone) {

@@ -161,9 +161,8 @@ TEST(ImportModule, ModuleNamesOfAnyFormLeaveADefinedBlock) {
         {"plain.so", "load \"plain.so\" {\n"},
         {"a\"b", "load xX612262 {\n"},
         {"\xC3\xA9", "load xXc3a9 {\n"},
-        // One print keeps at most 1,048,574 characters: the name is cut,
-        // its closing quote with it.
-        {huge, "load \"" + huge.substr(0, 1048574 - 1) + " {\n"},
+        // Quoted, the name would not fit one print: it leaves in hex form.
+        {huge, "load " + scene_test::hexName(huge) + " {\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name.substr(0, 20));

@@ -36,6 +36,17 @@ struct NameCase {
     std::string expected;
 };
 
+// A name in the hex form the scene file gives names it cannot quote.
+inline std::string hexName(const std::string& name) {
+    static const char digits[] = "0123456789abcdef";
+    std::string hex("xX");
+    for (unsigned char c : name) {
+        hex.push_back(digits[c >> 4]);
+        hex.push_back(digits[c & 0x0f]);
+    }
+    return hex;
+}
+
 // ---------------------------------------------------------------- recording
 
 // Records each call as one line: the operation, then its arguments; typed

@@ -199,6 +199,15 @@ const std::vector<BinaryCase>& binary_cases() {
          },
          "\"a\" [\n" + run_head('i', 1) + raw(ints, 1) + " ],\n\"b\" [\n" + run_head('i', 1) + raw(ints + 1, 1) +
              " ],\n"},
+        {"streamed_array_begun_again_drops_the_unended_words", binary_arrays,
+         [](noxScene_api_file& w) {
+             w.begin_array("a");
+             w.add_array_element(vt::INT, &ints[0]);
+             w.begin_array("b");
+             w.add_array_element(vt::INT, &ints[1]);
+             w.end_array();
+         },
+         "\"a\" [\n\"b\" [\n" + run_head('i', 1) + raw(ints + 1, 1) + " ],\n"},
     };
     return cases;
 }

@@ -110,6 +110,40 @@ TEST(WriterBlocks, NullBlocksWriteNothing) {
     EXPECT_BYTES("material \"m\" {\n}\n", f.stream.bytes());
 }
 
+// Blocks the caller builds: a binary block's bytes leave only when there are
+// some to read, a text block is read up to its NUL.
+TEST(WriterBlocks, CallerBuiltBlocksWithoutReadableBytesWriteNoData) {
+    struct BlockCase {
+        const char* name;
+        char* data;
+        int32_t size;
+        int32_t binary;
+        const char* expected;
+    };
+    char bytes[] = "abcd";
+    const BlockCase cases[] = {
+        {"binary_null_data", nullptr, 4, 1, "\"b\" ,\n\"b\" ! ,\n"},
+        {"binary_negative_size", bytes, -4, 1, "\"b\" ,\n\"b\" ! ,\n"},
+        {"binary_whole", bytes, 4, 1, "\"b\" abcd,\n\"b\" ! abcd,\n"},
+        {"text_null_data", nullptr, 4, 0, "\"b\" ,\n\"b\" ! ,\n"},
+        {"text_negative_size", bytes, -4, 0, "\"b\" abcd,\n\"b\" ! abcd,\n"},
+    };
+    for (const BlockCase& c : cases) {
+        noxScene_block block{};
+        block.data = c.data;
+        block.size = c.size;
+        block.capacity = c.size;
+        block.binary = c.binary;
+        noxScene_block* value = &block;
+        bool results = false;
+        const std::string out = written([&](noxScene_api_file& w) {
+            results = w.set_parameter("b", vt::BLOCK, &value) && w.set_block_reference("b", &block);
+        });
+        EXPECT_TRUE(results) << c.name;
+        EXPECT_BYTES(c.expected, out);
+    }
+}
+
 TEST(WriterBlocks, AttachWritesTheKindWordBeforeTheBlock) {
     Fixture f(false);
     f.w.begin_shader(nullptr, "s");
@@ -126,7 +160,7 @@ TEST(WriterBlocks, NamedShaderInsideACaptureGoesToTheStream) {
     Fixture f(false);
     f.w.begin_shader(nullptr, "outer");
     f.w.begin_shader("named", "inner");
-    f.w.set_shader_reference("r", 3);
+    EXPECT_TRUE(f.w.set_shader_reference("r", 3));
     f.w.end_shader();
     f.w.begin_shader_with_id("numbered", 4);
     f.w.end_shader();

@@ -61,10 +61,57 @@ TEST(WriterLimits, IndentationOfManyLinesStopsAtTheBuffer) {
     EXPECT_EQ("     \n     \n", out.substr(head.size(), 12));
 }
 
-TEST(WriterLimits, LongNameLosesItsClosingQuote) {
-    const std::string out = written([](noxScene_api_file& w) { w.begin_group(long_text().c_str(), true); });
-    EXPECT_EQ("\ngroup \"" + std::string(formatted_limit - 1, 'a') + " {\n", out);
+std::string hex_of_as(size_t count) {
+    std::string hex("xX");
+    for (size_t i = 0; i < count; ++i) hex += "61";
+    return hex;
 }
+
+TEST(WriterLimits, NameTooLongToQuoteLeavesInHexForm) {
+    const std::string out = written([](noxScene_api_file& w) { w.begin_group(long_text().c_str(), true); });
+    EXPECT_EQ("\ngroup " + hex_of_as(long_text().size()) + " {\n", out);
+}
+
+// A name keeps its quotes exactly as long as both buffers hold it with them:
+// the formatting buffer, and the indented copy with its blanks.
+struct QuotedNameCase {
+    const char* name;
+    size_t length;
+    int depth;
+    bool indent;
+    bool quoted;
+};
+
+class WriterLongNames : public testing::TestWithParam<QuotedNameCase> {};
+
+TEST_P(WriterLongNames, StayQuotedExactlyWhileTheyFit) {
+    const QuotedNameCase& c = GetParam();
+    const std::string name(c.length, 'a');
+    const std::string out = written(
+        [&](noxScene_api_file& w) {
+            for (int i = 0; i < c.depth; ++i) w.begin_load("m");
+            w.set_parameter(name.c_str(), vt::INT, nullptr);
+        },
+        {false, c.indent});
+    const std::string head = written(
+        [&](noxScene_api_file& w) {
+            for (int i = 0; i < c.depth; ++i) w.begin_load("m");
+        },
+        {false, c.indent});
+    const std::string blanks(c.indent ? static_cast<size_t>(c.depth) : 0, ' ');
+    const std::string expected_name = c.quoted ? blanks + "\"" + name + "\"" : hex_of_as(c.length);
+    ASSERT_EQ(head.size() + expected_name.size() + 3, out.size());
+    EXPECT_TRUE(out == head + expected_name + " ,\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, WriterLongNames,
+    testing::Values(QuotedNameCase{"FillsTheFormattingBuffer", formatted_limit - 2, 0, false, true},
+                    QuotedNameCase{"OneBeyondTheFormattingBuffer", formatted_limit - 1, 0, false, false},
+                    QuotedNameCase{"FillsTheIndentedCopy", indented_limit - 5, 3, true, true},
+                    QuotedNameCase{"OneBeyondTheIndentedCopy", indented_limit - 4, 3, true, false},
+                    QuotedNameCase{"UnindentedAtTheSameDepth", indented_limit - 4, 3, false, true}),
+    [](const testing::TestParamInfo<QuotedNameCase>& info) { return std::string(info.param.name); });
 
 TEST(WriterLimits, LongHexNameIsWrittenWhole) {
     std::string name = long_text();
