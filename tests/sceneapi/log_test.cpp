@@ -85,7 +85,7 @@ TEST_F(LogTest, LevelsOutsideTheEnumerationReadNoWordOutsideTheTable) {
         EXPECT_STREQ(log_level_word(static_cast<LogLevel>(level)), "NONE") << level;
     }
     SCENEAPI_LOG_AT(static_cast<LogLevel>(-1), "o.cpp", 4) << "below";
-    EXPECT_EQ(logText(), "o.cpp:4 - 14:03:07.000 NONE:  below\n");
+    EXPECT_EQ(logText(), testing_support::textModeBytes("o.cpp:4 - 14:03:07.000 NONE:  below\n"));
 }
 
 TEST_F(LogTest, SourceFileIsTheTextAfterTheLastSeparatorOfEitherKind) {

@@ -43,27 +43,44 @@ void undo() {
     list.clear();
 }
 
-// Writes `node`'s values and subkeys into the open key `open` (the hive
-// itself for an empty path, whose values are left out). `ownedAbove`: a
-// key above was created here, so removing that one removes this.
-void write(HKEY hive, HKEY open, const std::wstring& path, const regtext::KeyNode& node, bool ownedAbove) {
-    for (const regtext::ValueEntry& value : path.empty() ? std::vector<regtext::ValueEntry>() : node.values) {
-        RegSetValueExW(open, value.name.c_str(), 0, value.type, value.data.empty() ? nullptr : value.data.data(),
-                       static_cast<DWORD>(value.data.size()));
-        if (!ownedAbove) written().push_back({hive, path, value.name, true});
-    }
-    for (const auto& sub : node.subkeys) {
-        const std::wstring subPath = path.empty() ? sub->name : path + L"\\" + sub->name;
-        HKEY child = nullptr;
-        DWORD disposition = 0;
-        if (RegCreateKeyExW(open, sub->name.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &child,
-                            &disposition) != ERROR_SUCCESS) {
-            continue;
+// One key still to write: its node, its open handle (the hive itself at the
+// top), its path, and whether a key above was created here, so removing
+// that one removes this.
+struct Pending {
+    const regtext::KeyNode* node;
+    HKEY open;
+    std::wstring path;
+    bool ownedAbove;
+};
+
+// Writes the hive's keys and values, the hive's own values left out. A
+// list of pending keys rather than recursion: .reg files nest deeper than
+// a thread's stack would go.
+void write(HKEY hive, const regtext::KeyNode& root) {
+    std::vector<Pending> pending{{&root, hive, std::wstring(), false}};
+    while (!pending.empty()) {
+        const Pending key = std::move(pending.back());
+        pending.pop_back();
+        if (!key.path.empty()) {
+            for (const regtext::ValueEntry& value : key.node->values) {
+                RegSetValueExW(key.open, value.name.c_str(), 0, value.type,
+                               value.data.empty() ? nullptr : value.data.data(), static_cast<DWORD>(value.data.size()));
+                if (!key.ownedAbove) written().push_back({hive, key.path, value.name, true});
+            }
         }
-        const bool created = disposition == REG_CREATED_NEW_KEY;
-        if (created && !ownedAbove) written().push_back({hive, subPath, std::wstring(), false});
-        write(hive, child, subPath, *sub, ownedAbove || created);
-        RegCloseKey(child);
+        for (const auto& sub : key.node->subkeys) {
+            const std::wstring subPath = key.path.empty() ? sub->name : key.path + L"\\" + sub->name;
+            HKEY child = nullptr;
+            DWORD disposition = 0;
+            if (RegCreateKeyExW(key.open, sub->name.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &child,
+                                &disposition) != ERROR_SUCCESS) {
+                continue;
+            }
+            const bool created = disposition == REG_CREATED_NEW_KEY;
+            if (created && !key.ownedAbove) written().push_back({hive, subPath, std::wstring(), false});
+            pending.push_back({sub.get(), child, subPath, key.ownedAbove || created});
+        }
+        if (!key.path.empty()) RegCloseKey(key.open);
     }
 }
 
@@ -72,7 +89,7 @@ void write(HKEY hive, HKEY open, const std::wstring& path, const regtext::KeyNod
 void mirror(const regtext::Hives& hives) {
     std::lock_guard<std::mutex> lock(writtenMutex());
     undo();
-    for (int hive = 0; hive < 2; ++hive) write(hiveHandle(hive), hiveHandle(hive), L"", hives[hive], false);
+    for (int hive = 0; hive < 2; ++hive) write(hiveHandle(hive), hives[hive]);
 }
 
 }  // namespace win32
