@@ -9,6 +9,7 @@
 
 #include "platform/windows/win_types.h"
 
+#ifndef _WIN32
 static_assert(S_IFDIR == 0x4000, "the directory bit has the Windows value");
 
 #define _S_IFMT 0xF000
@@ -60,3 +61,4 @@ FILE* _wfsopen(const wchar_t* path, const wchar_t* mode, int shareFlag);
 // 64-bit positioning of a stream.
 int _fseeki64(FILE* stream, int64_t offset, int origin);
 int64_t _ftelli64(FILE* stream);
+#endif  // _WIN32
