@@ -49,8 +49,9 @@ void LightCamera::visit(noxSceneapi_oo* wrapper) {
         wrapper->set_float_param("fov", fov_);
     }
     noxScene_block* environment = build_environment(wrapper);
-    // An interface that captures nothing gets no reflection map rather than
-    // a reference to no block.
+    // An interface that captures no block gets no reflection map: in the
+    // camera's statement block the name would stand without a value, and a
+    // reader would take the next statement's name for it.
     if (environment != nullptr) {
         api->set_parameter("reflection map", noxScene_value_type::BLOCK, &environment);
     }

@@ -30,10 +30,10 @@ std::wstring widen(const std::string& utf8) {
 
 // The scene takes the process's standard output for itself: it writes to a
 // duplicate of the descriptor, and the descriptor itself is pointed at
-// standard error so that later prints cannot mix into the scene.
+// standard error so that later prints cannot mix into the scene. Text still
+// buffered in stdout is not flushed here: it leaves through the redirected
+// descriptor, to standard error, and the scene stays alone at the output.
 FILE* takeOverStandardOutput() {
-    // Text printed before now belongs before the scene, on the real output.
-    std::fflush(stdout);
     const int duplicate = _dup(_fileno(stdout));
     if (duplicate < 0) return nullptr;
     FILE* stream = _fdopen(duplicate, "wb");

@@ -1,7 +1,7 @@
 #include "LiveInstanceXml.h"
 
-#include <cctype>
-#include <cerrno>
+#include <algorithm>
+#include <climits>
 #include <cstdlib>
 
 namespace nox {
@@ -48,22 +48,11 @@ bool scene_is_empty(const TiXmlElement* root) {
     return true;
 }
 
-bool read_element_number(const TiXmlElement* element, long low, long high, long& value) {
+bool read_element_number(const TiXmlElement* element, int& value) {
     const TiXmlNode* first = element != nullptr ? element->FirstChild() : nullptr;
     if (first == nullptr) return false;
-    const char* text = first->Value();
-    while (std::isspace(static_cast<unsigned char>(*text))) ++text;
-    if (!std::isdigit(static_cast<unsigned char>(*text)) &&
-        !((*text == '-' || *text == '+') && std::isdigit(static_cast<unsigned char>(text[1])))) {
-        return false;
-    }
-    errno = 0;
-    char* end = nullptr;
-    const long number = std::strtol(text, &end, 10);
-    if (errno == ERANGE || number < low || number > high) return false;
-    while (std::isspace(static_cast<unsigned char>(*end))) ++end;
-    if (*end != '\0') return false;
-    value = number;
+    const long number = std::strtol(first->Value(), nullptr, 10);
+    value = static_cast<int>(std::min<long>(std::max<long>(number, INT_MIN), INT_MAX));
     return true;
 }
 

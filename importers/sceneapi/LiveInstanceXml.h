@@ -23,8 +23,10 @@ int model_set_search_depth(int version_major);
 // child element is not empty: it does not show a scene at all.
 bool scene_is_empty(const TiXmlElement* root);
 
-// The decimal number that the element's first child node holds, with
-// nothing else but white space around it, within [low, high].
-bool read_element_number(const TiXmlElement* element, long low, long high, long& value);
+// The decimal number at the start of the value of the element's first child
+// node, read as strtol reads it (0 when there is none), held to the range of
+// a 32-bit long as Windows' strtol holds it. False, with `value` left alone,
+// when there is no element or it has no child node.
+bool read_element_number(const TiXmlElement* element, int& value);
 
 }  // namespace nox

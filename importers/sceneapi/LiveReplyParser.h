@@ -1,8 +1,12 @@
 #pragma once
 // Reads the XML replies of the renderer's query interface. A reply comes from
-// another process, so it is measured before TinyXML sees it: TinyXML parses
-// and frees nested elements recursively, and a pathological reply would
-// otherwise exhaust the stack of the host's user-interface thread.
+// another process, and two things in TinyXML grow with what the reply holds
+// rather than with its size: it parses and frees nested elements
+// recursively, so deep nesting exhausts the stack of the host's
+// user-interface thread, and it checks each attribute against every earlier
+// one of its element, so an element with very many attributes takes
+// quadratic time. A first pass follows TinyXML's own reading of the text
+// without recursion and measures both before TinyXML builds the tree.
 
 #include <cstddef>
 
@@ -10,34 +14,31 @@
 
 namespace nox {
 
-// Replies beyond these limits are refused unread.
-constexpr std::size_t live_reply_max_bytes = 16u * 1024u * 1024u;
-constexpr int live_reply_max_nesting = 512;
-// TinyXML checks each attribute against the earlier ones of its element.
-constexpr int live_reply_max_attributes = 128;
+// TinyXML spends between about 230 (as built by the distribution) and 530
+// (built with the address sanitizer) bytes of stack per level, so 1,024
+// levels take at most about 0.5 MiB: half of a 1 MiB thread stack, the
+// Windows default, and a fifteenth of an 8 MiB one.
+constexpr int live_reply_max_nesting = 1024;
+// At 1,024 attributes per element the duplicate checks cost TinyXML about as
+// much again as the rest of the parse; far beyond it they dominate (a single
+// element of 65,536 attributes, 640 KB of text, takes seconds).
+constexpr int live_reply_max_attributes = 1024;
 
-// What a lexical pass over a reply learned without building a tree.
+// What the first pass learned. It stops as soon as a limit is passed.
 struct LiveReplyScan {
-    // No element of the parsed document lies deeper than this (the root is 1).
-    int nesting_bound = 0;
-    // The most attributes on one element.
+    // The deepest element TinyXML builds (the root is 1).
+    int deepest = 0;
+    // The most attributes TinyXML takes on one element.
     int most_attributes = 0;
-    // The reply may be read as UTF-8 and holds a malformed sequence that
-    // would swallow markup, so its structure cannot be foreseen.
-    bool markup_swallowed = false;
-    // The pass followed TinyXML to the end of the text; otherwise it stopped
-    // where it expects TinyXML to give up, and the bound includes every
-    // element start after that point.
-    bool read_to_end = false;
 };
 
 // `text` holds `length` bytes followed by a NUL.
 LiveReplyScan scan_live_reply(const char* text, std::size_t length);
 bool within_live_reply_limits(const LiveReplyScan& scan);
 
-// Parses a reply with TinyXML's default encoding. False, with `document`
-// holding no usable tree, when the text is null, over a limit, not
-// well-formed, or has no root element.
+// Parses a reply with TinyXML's default encoding and keeps what TinyXML
+// could read of it, as TinyXML does. False, with `document` holding no tree,
+// when the text is null, passes a limit, or yields no root element.
 bool parse_live_reply(const char* text, TiXmlDocument& document);
 
 }  // namespace nox

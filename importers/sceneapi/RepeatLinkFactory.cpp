@@ -36,9 +36,9 @@ constexpr char kNoPortConnected[] =
     "Could not connect on any known port. Please check your Vellora installation and Live Link settings.";
 
 // A renderer's number as its reply states it; false when the element is
-// missing or holds anything but a whole number that fits.
-bool read_number(const TiXmlElement* renderer, const char* name, long low, long high, long& value) {
-    return read_element_number(find_element_by_name(renderer, name), low, high, value);
+// missing or empty.
+bool read_number(const TiXmlElement* renderer, const char* name, int& value) {
+    return read_element_number(find_element_by_name(renderer, name), value);
 }
 
 }  // namespace
@@ -141,19 +141,18 @@ std::vector<RunningInstance> RepeatLinkFactory::list_instances(noxQuery_api* que
 
     for (const TiXmlElement* renderer = reply.RootElement()->FirstChildElement(); renderer != nullptr;
          renderer = renderer->NextSiblingElement()) {
-        long version = 0;
-        if (!read_number(renderer, "version_major", INT_MIN, INT_MAX, version)) continue;
+        int version = 0;
+        if (!read_number(renderer, "version_major", version)) continue;
         if (version < min_major_ || version > max_major_) continue;
-        long process_id = 0;
-        long port = 0;
-        if (!read_number(renderer, "process_id", INT32_MIN, INT32_MAX, process_id) ||
-            !read_number(renderer, "livelink_port", INT_MIN, INT_MAX, port)) {
+        int process_id = 0;
+        int port = 0;
+        if (!read_number(renderer, "process_id", process_id) || !read_number(renderer, "livelink_port", port)) {
             continue;
         }
         RunningInstance instance;
-        instance.version_major = static_cast<int>(version);
+        instance.version_major = version;
         instance.process_id = process_id;
-        instance.livelink_port = static_cast<int>(port);
+        instance.livelink_port = port;
         instances.push_back(instance);
     }
     return instances;
@@ -167,7 +166,7 @@ RunningInstance RepeatLinkFactory::choose_instance(noxQuery_api* query, std::vec
         for (const RunningInstance& instance : instances) {
             if (!query->select_instance(instance.process_id)) continue;
             TiXmlDocument scene;
-            // An unreadable scene says nothing about the renderer: it is passed over.
+            // A reply without a root element is no scene, as no reply is.
             if (parse_live_reply(query->instance_scene_xml(), scene)) {
                 const TiXmlElement* root = scene.RootElement();
                 const bool empty = scene_is_empty(root);

@@ -25,20 +25,6 @@ int linkTimeoutMs() {
     return value > 0 && value <= 600000 ? static_cast<int>(value) : kDefaultTimeoutMs;
 }
 
-// Reads one line (without its "\n") of at most `limit` bytes.
-bool readLine(int socket, std::string& line, size_t limit) {
-    line.clear();
-    char c = 0;
-    while (line.size() <= limit) {
-        const ssize_t received = ::recv(socket, &c, 1, 0);
-        if (received < 0 && errno == EINTR) continue;
-        if (received <= 0) return false;
-        if (c == '\n') return true;
-        line += c;
-    }
-    return false;
-}
-
 }  // namespace
 
 LiveConnection::LiveConnection() : timeoutMs_(linkTimeoutMs()) {
@@ -60,11 +46,13 @@ bool LiveConnection::open(const char* host, int port, int mode) {
     broken_ = false;
     sent_ = 0;
     for (const Endpoint& endpoint : loopbackEndpoints(host, port)) {
+        const Deadline deadline(timeoutMs_);
         const int socket = connectEndpoint(endpoint, timeoutMs_);
         if (socket < 0) continue;
         const std::string request = std::string(kLiveRequest) + " " + std::to_string(mode) + "\n";
         std::string answer;
-        if (sendAll(socket, request.data(), request.size()) && readLine(socket, answer, kMaxRequestLine) &&
+        if (sendAll(socket, request.data(), request.size()) &&
+            receiveLine(socket, answer, kMaxRequestLine, deadline) &&
             answer.compare(0, 6, "READY ") == 0) {
             socket_ = socket;
             return true;
@@ -81,7 +69,7 @@ bool LiveConnection::close() {
     if (!broken_ && ::shutdown(socket_, SHUT_WR) == 0) {
         std::string answer;
         const std::string expected = std::string(kStoredReply) + " " + std::to_string(sent_);
-        confirmed = readLine(socket_, answer, kMaxRequestLine) && answer == expected;
+        confirmed = receiveLine(socket_, answer, kMaxRequestLine, Deadline(timeoutMs_)) && answer == expected;
         if (!confirmed) broken_ = true;
     }
     dropSocket();

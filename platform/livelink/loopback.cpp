@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstring>
 #include <netinet/in.h>
+#include <poll.h>
 #include <strings.h>
 #include <sys/time.h>
 #include <unistd.h>
@@ -114,30 +115,75 @@ bool sendAll(int socket, const void* data, size_t size) {
     return true;
 }
 
-bool receiveAll(int socket, std::string& reply, size_t limit) {
+Deadline::Deadline(int timeoutMs) : end_(std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs)) {}
+
+int Deadline::remainingMs() const {
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(end_ - std::chrono::steady_clock::now());
+    return left.count() > 0 ? static_cast<int>(left.count()) : 0;
+}
+
+namespace {
+
+// Waits until the socket has bytes or an end to read; false when the
+// deadline passes first. The receive timeout of the socket bounds each read
+// on its own; this bounds all of them together.
+bool awaitReadable(int socket, const Deadline& deadline) {
+    for (;;) {
+        const int left = deadline.remainingMs();
+        if (left == 0) return false;
+        pollfd watched{socket, POLLIN, 0};
+        const int ready = ::poll(&watched, 1, left);
+        if (ready > 0) return true;
+        if (ready == 0) return false;
+        if (errno != EINTR) return false;
+    }
+}
+
+// One receive once bytes are there; the count as recv gives it.
+ssize_t receiveSome(int socket, void* buffer, size_t size, const Deadline& deadline) {
+    for (;;) {
+        if (!awaitReadable(socket, deadline)) return -1;
+        const ssize_t received = ::recv(socket, buffer, size, 0);
+        if (received >= 0 || errno != EINTR) return received;
+    }
+}
+
+}  // namespace
+
+bool receiveAll(int socket, std::string& reply, size_t limit, const Deadline& deadline) {
     reply.clear();
     char buffer[16384];
     for (;;) {
-        const ssize_t received = ::recv(socket, buffer, sizeof buffer, 0);
+        const ssize_t received = receiveSome(socket, buffer, sizeof buffer, deadline);
         if (received == 0) return true;
-        if (received < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
+        if (received < 0) return false;
         if (reply.size() + static_cast<size_t>(received) > limit) return false;
         reply.append(buffer, static_cast<size_t>(received));
     }
 }
 
+bool receiveLine(int socket, std::string& line, size_t limit, const Deadline& deadline) {
+    line.clear();
+    char c = 0;
+    // Byte by byte: what follows the line is not this reader's.
+    while (line.size() <= limit) {
+        if (receiveSome(socket, &c, 1, deadline) <= 0) return false;
+        if (c == '\n') return true;
+        line += c;
+    }
+    return false;
+}
+
 bool requestReply(int port, const std::string& line, std::string& reply, size_t limit, int timeoutMs) {
     reply.clear();
+    const Deadline deadline(timeoutMs);
     const int socket = connectLoopback("127.0.0.1", port, timeoutMs);
     if (socket < 0) return false;
     const std::string request = line + "\n";
     bool ok = sendAll(socket, request.data(), request.size());
     if (ok) {
         ::shutdown(socket, SHUT_WR);
-        ok = receiveAll(socket, reply, limit) && !reply.empty();
+        ok = receiveAll(socket, reply, limit, deadline) && !reply.empty();
     }
     ::close(socket);
     if (!ok) reply.clear();

@@ -3,6 +3,7 @@
 // this machine's loopback interface, so nothing else is ever contacted and no
 // name service is ever asked.
 
+#include <chrono>
 #include <cstddef>
 #include <string>
 #include <vector>
@@ -30,12 +31,29 @@ int connectLoopback(const char* host, int port, int timeoutMs);
 // timeout struck.
 bool sendAll(int socket, const void* data, size_t size);
 
-// Reads until the peer closes, keeping at most `limit` bytes; false on error
-// or when the reply would exceed the limit.
-bool receiveAll(int socket, std::string& reply, size_t limit);
+// The moment by which a whole exchange must be over, however the peer doles
+// its bytes out.
+class Deadline {
+public:
+    explicit Deadline(int timeoutMs);
+    // Milliseconds left, 0 once it has passed.
+    int remainingMs() const;
 
-// One request line to a renderer on 127.0.0.1 and its whole reply; false
-// when the renderer cannot be reached or answers nothing.
+private:
+    std::chrono::steady_clock::time_point end_;
+};
+
+// Reads until the peer closes, keeping at most `limit` bytes; false on error,
+// when the reply would exceed the limit or when the deadline passes first.
+bool receiveAll(int socket, std::string& reply, size_t limit, const Deadline& deadline);
+
+// Reads one line (without its "\n") of at most `limit` bytes, and nothing
+// after it; false on error, at a longer line or when the deadline passes.
+bool receiveLine(int socket, std::string& line, size_t limit, const Deadline& deadline);
+
+// One request line to a renderer on 127.0.0.1 and its whole reply, all
+// within `timeoutMs`; false when the renderer cannot be reached, answers
+// nothing or takes longer.
 bool requestReply(int port, const std::string& line, std::string& reply, size_t limit, int timeoutMs);
 
 }  // namespace livelink

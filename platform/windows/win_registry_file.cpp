@@ -155,10 +155,13 @@ public:
                 if (!section(text, number)) return false;
                 continue;
             }
-            // hex data may continue over lines ending with a backslash
-            while (continuesHex(text) && i + 1 < lines.size()) {
-                text.pop_back();
-                text += trimmed(lines[++i].text);
+            // hex data may continue over lines ending with a backslash; the
+            // value's kind is known from its first line
+            if (continuesHex(text)) {
+                while (!text.empty() && text.back() == L'\\' && i + 1 < lines.size()) {
+                    text.pop_back();
+                    text += trimmed(lines[++i].text);
+                }
             }
             if (!value(text, number)) return false;
         }
@@ -226,7 +229,7 @@ private:
             ignored_ = true;  // values under a removed key are dropped
             return true;
         }
-        createKey(hives_[hive_], path_);
+        key_ = &createKey(hives_[hive_], path_);
         return true;
     }
 
@@ -287,7 +290,7 @@ private:
         ++pos;
         while (pos < text.size() && std::iswspace(text[pos])) ++pos;
         const std::wstring data = text.substr(pos);
-        KeyNode& key = *findKey(hives_[hive_], path_);
+        KeyNode& key = *key_;
 
         if (!data.empty() && data[0] == L'"') {
             std::wstring content;
@@ -349,6 +352,7 @@ private:
     int hive_ = -1;
     bool ignored_ = false;
     std::vector<std::wstring> path_;
+    KeyNode* key_ = nullptr;  // the current section's key
 };
 
 // ---- formatting -------------------------------------------------------
@@ -410,13 +414,44 @@ std::string formatValue(const ValueEntry& value) {
     return hexList(name + type, bytes);
 }
 
-void formatKey(const KeyNode& key, const std::wstring& fullName, bool writeSection, std::string& out) {
-    if (writeSection) {
-        out += "[" + standin::toUtf8(fullName) + "]\r\n";
-        for (const ValueEntry& value : key.values) out += formatValue(value) + "\r\n";
-        out += "\r\n";
+void formatSection(const KeyNode& key, const std::string& fullName, std::string& out) {
+    out += "[" + fullName + "]\r\n";
+    for (const ValueEntry& value : key.values) out += formatValue(value) + "\r\n";
+    out += "\r\n";
+}
+
+// Every key below the hive's root in depth-first order, without recursion;
+// the full name grows and shrinks by one name at a time. A key without
+// values that has subkeys needs no section of its own: reading its
+// subkeys' sections creates it in the same place. Without that, a chain of
+// nested keys would take text growing with the square of its depth.
+void formatKeysBelow(const KeyNode& root, const std::string& hiveName, std::string& out) {
+    struct Level {
+        const KeyNode* key;
+        size_t next;        // the next subkey to visit
+        size_t nameLength;  // of the full name at this level
+    };
+    std::string fullName = hiveName;
+    std::vector<Level> levels = {{&root, 0, fullName.size()}};
+    while (!levels.empty()) {
+        Level& level = levels.back();
+        if (level.next == level.key->subkeys.size()) {
+            levels.pop_back();
+            continue;
+        }
+        const KeyNode& child = *level.key->subkeys[level.next++];
+        fullName.resize(level.nameLength);
+        fullName += "\\" + standin::toUtf8(child.name);
+        if (!child.values.empty() || child.subkeys.empty()) formatSection(child, fullName, out);
+        levels.push_back({&child, 0, fullName.size()});
     }
-    for (const auto& child : key.subkeys) formatKey(*child, fullName + L"\\" + child->name, true, out);
+}
+
+// Case-folded, as the index keys names.
+std::wstring folded(const std::wstring& name) {
+    std::wstring out = name;
+    for (wchar_t& c : out) c = fold(c);
+    return out;
 }
 
 }  // namespace
@@ -451,13 +486,21 @@ bool splitKeyPath(const std::wstring& keyPath, std::vector<std::wstring>& names)
 namespace {
 
 KeyNode* findSubkey(const KeyNode& key, const std::wstring& name) {
-    for (const auto& child : key.subkeys) {
-        if (sameName(child->name, name)) return child.get();
-    }
-    return nullptr;
+    const auto found = key.index.find(folded(name));
+    return found != key.index.end() ? found->second : nullptr;
 }
 
 }  // namespace
+
+KeyNode::~KeyNode() {
+    std::vector<std::unique_ptr<KeyNode>> pending = std::move(subkeys);
+    while (!pending.empty()) {
+        std::unique_ptr<KeyNode> node = std::move(pending.back());
+        pending.pop_back();
+        for (auto& child : node->subkeys) pending.push_back(std::move(child));
+        node->subkeys.clear();
+    }
+}
 
 KeyNode* findKey(KeyNode& root, const std::vector<std::wstring>& path, std::vector<std::wstring>* storedNames) {
     if (storedNames != nullptr) storedNames->clear();
@@ -478,6 +521,7 @@ KeyNode& createKey(KeyNode& root, const std::vector<std::wstring>& path) {
             node->subkeys.push_back(std::make_unique<KeyNode>());
             next = node->subkeys.back().get();
             next->name = name;
+            node->index.emplace(folded(name), next);
         }
         node = next;
     }
@@ -488,6 +532,7 @@ void removeKey(KeyNode& root, const std::vector<std::wstring>& path) {
     if (path.empty()) return;
     KeyNode* parent = findKey(root, std::vector<std::wstring>(path.begin(), path.end() - 1));
     if (parent == nullptr) return;
+    if (parent->index.erase(folded(path.back())) == 0) return;
     auto& children = parent->subkeys;
     children.erase(std::remove_if(children.begin(), children.end(),
                                   [&](const std::unique_ptr<KeyNode>& child) { return sameName(child->name, path.back()); }),
@@ -535,7 +580,9 @@ bool parse(const std::string& bytes, Hives& hives, std::string& error) {
 std::string format(const Hives& hives) {
     std::string out = standin::toUtf8(kVersion5Header) + "\r\n\r\n";
     for (int hive = 0; hive < 2; ++hive) {
-        formatKey(hives[hive], kHiveNames[hive], !hives[hive].values.empty(), out);
+        const std::string hiveName = standin::toUtf8(kHiveNames[hive]);
+        if (!hives[hive].values.empty()) formatSection(hives[hive], hiveName, out);
+        formatKeysBelow(hives[hive], hiveName, out);
     }
     return out;
 }

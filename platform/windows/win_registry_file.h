@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/windows/win_types.h"
@@ -17,10 +18,19 @@ struct ValueEntry {
     std::vector<BYTE> data;
 };
 
+// A key owns its subkeys; freeing a tree of any depth takes no recursion.
+// The index finds a subkey by its case-folded name, so that a key with very
+// many subkeys is filled and searched in linear time.
 struct KeyNode {
+    KeyNode() = default;
+    KeyNode(KeyNode&&) = default;
+    KeyNode& operator=(KeyNode&&) = default;
+    ~KeyNode();
+
     std::wstring name;
     std::vector<ValueEntry> values;
     std::vector<std::unique_ptr<KeyNode>> subkeys;
+    std::unordered_map<std::wstring, KeyNode*> index;
 };
 
 // HKEY_CURRENT_USER (0) and HKEY_LOCAL_MACHINE (1).

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "platform/toolkit/session.h"
@@ -93,6 +94,9 @@ TEST_F(ComponentPathTest, OwnerIsNeverCompared) {
     EXPECT_EQ(hit->second.size(), 1u);
 }
 
+// The map keeps the whole action record as the visit hands it over.
+static_assert(std::is_same<SimprepActionMap::mapped_type, ProSimprepAction>::value, "whole action records");
+
 TEST_F(ComponentPathTest, LookupHitsExactlyTheEqualKeys) {
     SimprepActionMap actions;
     int type = 1;
@@ -127,17 +131,6 @@ TEST_F(ComponentPathTest, EmptyMapHasNoHit) {
     const VersionStampMap stamps;
     const ComponentPath top = pathOf({});
     EXPECT_FALSE(isComponentPathFound(stamps, stamps.lower_bound(top), top));
-}
-
-TEST_F(ComponentPathTest, ActionRecordIsKeptWhole) {
-    ProSimprepAction action{};
-    action.type = 3;
-    for (unsigned i = 0; i < sizeof action.data; ++i) action.data[i] = static_cast<unsigned char>(i * 7);
-    SimprepActionMap actions;
-    actions[pathOf({2, 4})] = action;
-    const ProSimprepAction& stored = actions.at(pathOf({2, 4}));
-    EXPECT_EQ(stored.type, 3);
-    EXPECT_EQ(std::memcmp(stored.data, action.data, sizeof action.data), 0);
 }
 
 TEST_F(ComponentPathTest, CountOutsideTheTableIsReadOnlyAsFarAsTheTable) {

@@ -262,6 +262,33 @@ TEST_F(SettingsFileTest, FilesBuiltBeyondAnySettingsFileAreNotParsed) {
     }
 }
 
+// The bounds count what may open an element and every '=', wherever it
+// stands: the file's root and upAxis are two element starts, its declaration
+// holds one '='. Self-closing and unclosed elements open elements without
+// any closing tag.
+TEST_F(SettingsFileTest, ParserBoundsHoldExactlyAtTheirLimits) {
+    const int elementStarts = 256;
+    const int equalSigns = 4096;
+    struct Case {
+        const char* what;
+        std::string children;
+        bool read;
+    };
+    const Case cases[] = {
+        {"self-closing elements up to the limit", "<upAxis>3</upAxis>" + repeated("<x/>", elementStarts - 2), true},
+        {"one self-closing element beyond it", "<upAxis>3</upAxis>" + repeated("<x/>", elementStarts - 1), false},
+        {"unclosed elements nested beyond any stack", "<upAxis>3</upAxis>" + repeated("<a>", 200000), false},
+        {"unclosed elements with attributes", "<upAxis>3</upAxis>" + repeated("<a b='1'>", 100000), false},
+        {"'=' up to the limit", "<upAxis>3</upAxis><x>" + std::string(equalSigns - 1, '=') + "</x>", true},
+        {"one '=' beyond it", "<upAxis>3</upAxis><x>" + std::string(equalSigns, '=') + "</x>", false},
+    };
+    for (const Case& c : cases) {
+        putSettingsFile(settingsXml(c.children));
+        PluginState state;
+        EXPECT_EQ(state.settings.upAxis, c.read ? 3 : 1) << c.what;
+    }
+}
+
 TEST_F(SettingsFileTest, HugeNumbersAreWhatTheConversionsGive) {
     putSettingsFile(settingsXml("<tessellationQuality>1" + std::string(400000, '0') + "</tessellationQuality><upAxis>" +
                                 std::string(400000, '9') + "</upAxis>"));

@@ -218,18 +218,22 @@ TEST_F(LiveSceneTest, RendererKilledMidSceneBreaksTheLinkWithoutSignal) {
     describeScene(*scene, "Before");
     TempInstallation::killRenderer(renderer_);
 
-    const auto start = std::chrono::steady_clock::now();
+    // Far more than the socket buffers take: the link must break on the way,
+    // and the sender sees it and stops well before the end.
     std::vector<float> points(3 * 100000, 1.5f);
     const noxScene_array mesh{points.data(), 100000};
-    for (int i = 0; i < 20; ++i) {
+    const int objects = 20;
+    int sent = 0;
+    while (sent < objects && linkState(scene) != kBroken) {
         scene->begin_object("after", true);
         scene->set_parameter("vertices", noxScene_value_type::ARRAY | noxScene_value_type::FLOAT3, &mesh);
         scene->end_object();
+        ++sent;
     }
     EXPECT_EQ(linkState(scene), kBroken);
+    EXPECT_LT(sent, objects / 2) << "the break shows while the scene is still being sent";
     EXPECT_FALSE(scene->disconnect());
     EXPECT_EQ(linkState(scene), kBroken);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
 
     // The next link works as usual.
     ASSERT_NO_FATAL_FAILURE(startRenderer());

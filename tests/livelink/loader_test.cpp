@@ -270,6 +270,19 @@ TEST(Loader, NoInstallationTriesNothingAndLogsNothing) {
     EXPECT_FALSE(livelink_test::fileExists(install.logPath()));
 }
 
+// Nothing of a missed lookup is kept: a renderer installed afterwards is
+// loaded by the next call.
+TEST(Loader, AMissedLookupLeavesNoRecordSoALaterInstallationIsLoaded) {
+    standin::registry().clear();
+    EXPECT_EQ(nox_get_scene_api(7, 20), nullptr);
+    EXPECT_EQ(nox_get_query_api(7, 20), nullptr);
+    EXPECT_EQ(live_loader, nullptr);
+    TempInstallation install;
+    EXPECT_NE(nox_get_scene_api(7, 20), nullptr);
+    ASSERT_NE(live_loader, nullptr);
+    EXPECT_NE(live_loader->module, nullptr);
+}
+
 TEST(Loader, InstallationOutsideTheRangeIsNotUsed) {
     TempInstallation install;  // version 9
     EXPECT_EQ(nox_get_scene_api(10, 20), nullptr);

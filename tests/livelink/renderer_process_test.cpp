@@ -24,7 +24,8 @@ std::string converse(int port, const std::string& bytes, bool shutWrite = true, 
     livelink::sendAll(socket, bytes.data(), bytes.size());
     if (shutWrite) shutdown(socket, SHUT_WR);
     std::string reply;
-    livelink::receiveAll(socket, reply, 1 << 20);
+    // Generous: the renderer may still be reading a large scene.
+    livelink::receiveAll(socket, reply, 1 << 20, livelink::Deadline(5 * timeoutMs));
     close(socket);
     return reply;
 }
@@ -229,7 +230,7 @@ TEST(RendererProcess, OpenSceneOutlastsTheIdleTime) {
     ASSERT_TRUE(livelink::sendAll(socket, rest.data(), rest.size()));
     shutdown(socket, SHUT_WR);
     std::string reply;
-    livelink::receiveAll(socket, reply, 1024);
+    livelink::receiveAll(socket, reply, 1024, livelink::Deadline(2000));
     close(socket);
     EXPECT_EQ(reply, "READY 9 " + std::to_string(pid) + "\nSTORED " + std::to_string(head.size() + rest.size()) +
                          "\n");

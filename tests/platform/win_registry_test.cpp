@@ -499,3 +499,46 @@ TEST(RegistrySharing, LoadsTheSharedFileAtFirstUse) {
 }
 
 }  // namespace
+
+namespace {
+
+// Files no registry editor writes, but a file may hold: a chain of nested
+// keys far deeper than any recursion could follow, a long hex value
+// continued over many lines, and very many sibling keys. Each is read,
+// written and read again to the same text, and freed, without recursion
+// and in time growing with its size.
+TEST_F(RegistryTest, DeepLongAndWideFilesReadWriteAndReadAgainTheSame) {
+    const std::string header = "Windows Registry Editor Version 5.00\r\n\r\n";
+    std::string deep = header + "[HKEY_CURRENT_USER";
+    for (int i = 0; i < 200000; ++i) deep += "\\k";
+    deep += "]\r\n\"leaf\"=dword:00000001\r\n";
+
+    std::string longHex = header + "[HKEY_CURRENT_USER\\S]\r\n\"v\"=hex:";
+    const int lines = (2 << 20) / 26;  // 2 MiB of text
+    for (int i = 0; i < lines; ++i) longHex += "00,01,02,03,04,05,06,07,\\\r\n  ";
+    longHex += "ff\r\n";
+
+    std::string wide = header;
+    for (int i = 0; i < 50000; ++i) wide += "[HKEY_CURRENT_USER\\S\\k" + std::to_string(i) + "]\r\n\"v\"=dword:00000001\r\n";
+
+    for (const std::string* text : {&deep, &longHex, &wide}) {
+        std::string error;
+        ASSERT_TRUE(standin::registry().loadRegText(*text, &error)) << error;
+        const std::string written = standin::registry().toRegText();
+        ASSERT_TRUE(standin::registry().loadRegText(written, &error)) << error;
+        EXPECT_EQ(standin::registry().toRegText(), written);
+        standin::registry().clear();
+    }
+
+    ASSERT_TRUE(standin::registry().loadRegText(longHex));
+    Opened key(HKEY_CURRENT_USER, L"S");
+    DWORD size = 0;
+    ASSERT_EQ(RegQueryValueExW(key.key, L"v", nullptr, nullptr, nullptr, &size), ERROR_SUCCESS);
+    EXPECT_EQ(size, static_cast<DWORD>(lines) * 8 + 1);
+
+    ASSERT_TRUE(standin::registry().loadRegText(wide));
+    Opened last(HKEY_CURRENT_USER, L"s\\K49999");
+    EXPECT_EQ(last.status, ERROR_SUCCESS) << "found by its name in any case";
+}
+
+}  // namespace

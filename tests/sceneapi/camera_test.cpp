@@ -165,7 +165,9 @@ TEST(CameraNode, EnvironmentIsAnAnonymousShaderCapturedPerVisit) {
     EXPECT_THAT(recording.scene.calls, ElementsAreArray(kEnvironmentCalls));
 }
 
-// An interface that captures no block gets no reference to one.
+// An interface that captures no block gets no reference to one: in a
+// camera section the writer would put the name out without any value, and a
+// reader would take the next statement's name for the reflection map.
 TEST(CameraNode, NoCapturedBlockMeansNoReflectionMap) {
     RecordingFactory factory;
     factory.scene.hand_out_block = false;
@@ -173,6 +175,16 @@ TEST(CameraNode, NoCapturedBlockMeansNoReflectionMap) {
     const auto calls = recordVisit(camera, factory);
     for (const auto& call : calls) EXPECT_EQ(call.find("reflection map"), std::string::npos) << call;
     EXPECT_EQ(calls.back(), "end_camera");
+
+    const std::string written = scene_test::writeScene([](nox::noxSceneapi_oo& w) {
+        noxScene_block* none = nullptr;
+        const double origin[3] = {0, 0, 0};
+        w.get_api()->begin_camera("c");
+        w.get_api()->set_parameter("reflection map", noxScene_value_type::BLOCK, &none);
+        w.set_double3_param("position", origin);
+        w.get_api()->end_camera();
+    });
+    EXPECT_NE(written.find("reflection map \nposition 0 0 0\n"), std::string::npos) << written;
 }
 
 TEST(CameraNode, NodeOperationsAndAWrapperWithoutInterface) {

@@ -38,6 +38,10 @@ namespace {
 
 TEST(FileFactoryAllocation, WriterThatCannotBeBuiltClosesTheFile) {
     scene_test::TempDir dir;
+    // A comma locale, so that a writer switching to "C" before it fails
+    // could not pass unseen.
+    const std::string commaLocale = "de_DE.UTF-8";
+    if (std::setlocale(LC_NUMERIC, commaLocale.c_str()) == nullptr) GTEST_SKIP() << "no " << commaLocale;
     const std::string locale = std::setlocale(LC_NUMERIC, nullptr);
     const int before = scene_test::openDescriptorCount();
     failNextArrayNew = true;  // the writer's first stack
@@ -45,6 +49,7 @@ TEST(FileFactoryAllocation, WriterThatCannotBeBuiltClosesTheFile) {
     EXPECT_FALSE(failNextArrayNew);
     EXPECT_EQ(scene_test::openDescriptorCount(), before);
     EXPECT_EQ(std::string(std::setlocale(LC_NUMERIC, nullptr)), locale);
+    std::setlocale(LC_NUMERIC, "C");
 }
 
 }  // namespace

@@ -278,10 +278,9 @@ TEST_F(FileFactory, DashSendsTheSceneToStandardOutputAndLaterPrintsToStandardErr
         std::printf("released;");
     });
     ASSERT_EQ(child.exit_code, 0) << child.err;
-    const std::string prefix = "before;";
-    ASSERT_EQ(child.out.substr(0, prefix.size()), prefix);
-    scene_test::expectGolden(child.out.substr(prefix.size()), "wrapper_header.vlb");
-    EXPECT_EQ(child.err, "after;cout;err;released;");
+    // Even text buffered before the takeover stays out of the scene.
+    scene_test::expectGolden(child.out, "wrapper_header.vlb");
+    EXPECT_EQ(child.err, "before;after;cout;err;released;");
 }
 
 TEST_F(FileFactory, DashWithoutAStreamLeavesStandardOutputAlone) {

@@ -121,6 +121,15 @@ INSTANTIATE_TEST_SUITE_P(
         ChooseCase{"a renderer without a scene reply is passed over",
                    {renderer(10, 101, nullptr), renderer(9, 102, "scene_empty.xml")}, "Model", true, 102, false},
         ChooseCase{"nothing listed: none", {}, "Model", true, 0, false},
+        // version 1 is the lowest that counts as a renderer in every class
+        ChooseCase{"an empty renderer of version 1", {renderer(1, 101, "scene_empty.xml")}, "Model", false, 101,
+                   false},
+        ChooseCase{"a busy renderer of version 1 with accept_any", {renderer(1, 101, "scene_busy.xml")}, "Model",
+                   true, 101, false},
+        ChooseCase{"the model set in a renderer of version 1", {renderer(1, 101, "scene_model_depth3.xml")},
+                   "Model", false, 101, true},
+        ChooseCase{"version 0 is no renderer", {renderer(0, 101, "scene_model_depth3.xml")}, "Model", true, 0,
+                   false},
         ChooseCase{"a scene reply without a root says nothing, even with accept_any",
                    {[] {
                         ScriptedRenderer r = renderer(10, 101, nullptr);
@@ -128,14 +137,22 @@ INSTANTIATE_TEST_SUITE_P(
                         return r;
                     }()},
                    "Model", true, 0, false},
-        ChooseCase{"a broken scene reply is passed over",
+        ChooseCase{"a truncated scene reply is read as far as it goes",
                    {[] {
                         ScriptedRenderer r = renderer(10, 101, nullptr);
                         r.scene = "<s><scene><sets><m name='Model' modelset='active'>";
                         return r;
                     }(),
                     renderer(9, 102, "scene_empty.xml")},
-                   "Model", true, 102, false}));
+                   "Model", false, 101, true},
+        ChooseCase{"with accept_any a renderer whose scene reply breaks off is still a candidate",
+                   {[] {
+                        ScriptedRenderer r = renderer(10, 101, nullptr);
+                        r.scene = "<s><scene><sets><m name='Other' modelset='active'></sets>";
+                        return r;
+                    }(),
+                    renderer(9, 102, "scene_empty.xml")},
+                   "Model", true, 101, false}));
 
 TEST(ChooseInstanceCalls, EveryRendererIsSelectedQueriedAndReleasedInListOrder) {
     ScriptedQuery query({renderer(9, 101, "scene_empty.xml"), renderer(10, 102, "scene_busy.xml")});
@@ -221,34 +238,50 @@ TEST(ListInstances, AProcessIdIsA32BitNumberWidened) {
         "<i><r><version_major>9</version_major><process_id>-2147483648</process_id><livelink_port>1</livelink_port></r>"
         "<r><version_major>9</version_major><process_id>2147483647</process_id><livelink_port>0</livelink_port></r>"
         "<r><version_major>9</version_major><process_id>2147483648</process_id><livelink_port>2</livelink_port></r>"
+        "<r><version_major>9</version_major><process_id>-4294967296</process_id><livelink_port>3</livelink_port></r>"
         "</i>"};
     nox::RepeatLinkFactory factory;
     EXPECT_EQ(listed(factory, query), (std::vector<std::tuple<int, int64_t, int>>{
-                                          {9, INT32_MIN, 1}, {9, INT32_MAX, 0}}));
+                                          {9, INT32_MIN, 1}, {9, INT32_MAX, 0}, {9, INT32_MAX, 2}, {9, INT32_MIN, 3}}))
+        << "numbers beyond 32 bits are held at its ends";
 }
 
-// A renderer element missing a number, or holding anything but a number
-// there, is skipped: its other numbers would be guesses.
-TEST(ListInstances, ARendererWithoutAReadableNumberIsSkipped) {
+// A renderer element missing a number, or with nothing in it, is skipped:
+// its other numbers would be guesses. Text is read as strtol reads it: the
+// number it starts with, else 0.
+TEST(ListInstances, NumbersAreReadAsStrtolReadsThemAndMissingOnesSkipTheRenderer) {
+    using Listed = std::vector<std::tuple<int, int64_t, int>>;
     const std::string good =
         "<r><version_major>9</version_major><process_id>7</process_id><livelink_port>70</livelink_port></r>";
-    const char* broken[] = {
-        "<r><process_id>1</process_id><livelink_port>10</livelink_port></r>",
-        "<r><version_major>9</version_major><livelink_port>10</livelink_port></r>",
-        "<r><version_major>9</version_major><process_id>1</process_id></r>",
-        "<r><version_major></version_major><process_id>1</process_id><livelink_port>10</livelink_port></r>",
-        "<r><version_major>9</version_major><process_id/><livelink_port>10</livelink_port></r>",
-        "<r><version_major>9</version_major><process_id>1</process_id><livelink_port>ten</livelink_port></r>",
-        "<r><version_major>nine</version_major><process_id>1</process_id><livelink_port>10</livelink_port></r>",
-        "<r><version_major>9x</version_major><process_id>1</process_id><livelink_port>10</livelink_port></r>",
-        "<r><version_major>9</version_major><process_id>1.5</process_id><livelink_port>10</livelink_port></r>",
-        "<r/>",
+    const struct {
+        const char* renderer;
+        Listed listed;  // before the good one
+    } cases[] = {
+        {"<r><process_id>1</process_id><livelink_port>10</livelink_port></r>", {}},
+        {"<r><version_major>9</version_major><livelink_port>10</livelink_port></r>", {}},
+        {"<r><version_major>9</version_major><process_id>1</process_id></r>", {}},
+        {"<r><version_major></version_major><process_id>1</process_id><livelink_port>10</livelink_port></r>", {}},
+        {"<r><version_major>9</version_major><process_id/><livelink_port>10</livelink_port></r>", {}},
+        {"<r/>", {}},
+        // a port that is no number is 0: the registry range is used
+        {"<r><version_major>9</version_major><process_id>1</process_id><livelink_port>ten</livelink_port></r>",
+         {{9, 1, 0}}},
+        {"<r><version_major>9</version_major><process_id>1</process_id><livelink_port>7002;</livelink_port></r>",
+         {{9, 1, 7002}}},
+        // a version that is no number is 0, outside every range
+        {"<r><version_major>nine</version_major><process_id>1</process_id><livelink_port>10</livelink_port></r>", {}},
+        {"<r><version_major>9x</version_major><process_id>1</process_id><livelink_port>10</livelink_port></r>",
+         {{9, 1, 10}}},
+        {"<r><version_major>9</version_major><process_id>1.5</process_id><livelink_port>10</livelink_port></r>",
+         {{9, 1, 10}}},
     };
-    for (const char* r : broken) {
+    for (const auto& c : cases) {
         ScriptedQuery query;
-        query.list_replies = {"<i>" + std::string(r) + good + "</i>"};
+        query.list_replies = {"<i>" + std::string(c.renderer) + good + "</i>"};
         nox::RepeatLinkFactory factory;
-        EXPECT_EQ(listed(factory, query), (std::vector<std::tuple<int, int64_t, int>>{{9, 7, 70}})) << r;
+        Listed expected = c.listed;
+        expected.push_back({9, 7, 70});
+        EXPECT_EQ(listed(factory, query), expected) << c.renderer;
     }
 }
 

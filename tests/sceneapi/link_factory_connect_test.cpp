@@ -225,8 +225,13 @@ INSTANTIATE_TEST_SUITE_P(
         RangeCase{"no last port: the range is empty", kLastPortMissing, 30000, 0, {30000}, {}, false},
         RangeCase{"no first port", kFirstPortMissing, 30000, 30003, {30000}, {}, false},
         RangeCase{"no installation", kNoInstallation, 30000, 30003, {30000}, {}, false},
-        // ports that no TCP listener can have are never asked
-        RangeCase{"a negative first port and no last port", kLastPortMissing, -3, 0, {}, {}, false},
+        // TCP ports run from 1 to 65535: a number outside them names no port
+        // a renderer can listen on, so the range is clipped to them. Without
+        // the clipping a negative first port and no last port would be tried
+        // from -3 to -1, and a range up to INT_MAX would keep the host's
+        // user-interface thread busy for hours.
+        RangeCase{"a negative first port and no last port: -3 to -1 are no TCP ports, none is asked",
+                  kLastPortMissing, -3, 0, {}, {}, false},
         RangeCase{"a range reaching below port 1",
                   kPortsRead, -2, 2, {2}, {"connect 127.0.0.1 1 1", "connect 127.0.0.1 2 1"}, true},
         RangeCase{"a range reaching above port 65535",

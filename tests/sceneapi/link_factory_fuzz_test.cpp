@@ -1,10 +1,11 @@
 // Seeded random and mutated replies. Two properties:
-// - the lexical pass that guards TinyXML never understates how deep TinyXML
-//   nests a reply (checked against TinyXML itself on replies shallow enough
-//   to parse unguarded), and matches it exactly on well-formed ones;
+// - the first pass that guards TinyXML reports exactly the depth and the
+//   attribute count of the tree TinyXML builds, for well-formed and broken
+//   replies alike (checked against TinyXML itself on replies shallow enough
+//   to parse unguarded);
 // - the factory lists and chooses without crashing, lists only readable
 //   renderers within its range, and never chooses a renderer whose scene
-//   reply it could not read.
+//   reply yields no tree.
 // Run under the sanitizer build to catch any bad memory access on the way.
 
 #include <gtest/gtest.h>
@@ -146,61 +147,56 @@ std::string mutated(Random& random, std::string text, int edits) {
     return text;
 }
 
-// ------------------------------------------------------ depth of TinyXML
+// ------------------------------------------------------ shape of the tree
 
-// The deepest element TinyXML builds for the text, parsed without the guard
-// (the generated replies stay shallow enough for that).
-int tinyxml_depth(const std::string& text, bool& error) {
+struct TreeShape {
+    int deepest = 0;
+    int most_attributes = 0;
+};
+
+// What TinyXML builds for the text, parsed without the guard (the generated
+// replies stay shallow enough for that).
+TreeShape tinyxml_shape(const std::string& text) {
     std::string padded = text;
     padded.append(8, '\0');
     TiXmlDocument document;
     document.Parse(padded.c_str());
-    error = document.Error();
-    int deepest = 0;
+    TreeShape shape;
     std::vector<std::pair<const TiXmlNode*, int>> pending = {{&document, 0}};
     while (!pending.empty()) {
         const auto [parent, depth] = pending.back();
         pending.pop_back();
         for (const TiXmlElement* child = parent->FirstChildElement(); child != nullptr;
              child = child->NextSiblingElement()) {
-            deepest = std::max(deepest, depth + 1);
+            shape.deepest = std::max(shape.deepest, depth + 1);
+            int attributes = 0;
+            for (const TiXmlAttribute* a = child->FirstAttribute(); a != nullptr; a = a->Next()) ++attributes;
+            shape.most_attributes = std::max(shape.most_attributes, attributes);
             pending.push_back({child, depth + 1});
         }
     }
-    return deepest;
+    return shape;
 }
 
-void expect_bound_holds(const std::string& text, int round, int& exact_rounds) {
+void expect_scan_matches(const std::string& text, const std::string& label) {
     const size_t length = strnlen(text.c_str(), text.size());
     const nox::LiveReplyScan scan = nox::scan_live_reply(text.c_str(), length);
-    if (scan.markup_swallowed) return;  // refused anyway
-    bool error = false;
-    const int actual = tinyxml_depth(text.substr(0, length), error);
-    ASSERT_GE(scan.nesting_bound, actual) << "round " << round << ": " << testing::PrintToString(text);
-    // Byte-order marks inside the text are white space to the pass but not
-    // to TinyXML in its single-byte mode: there the bound may be larger.
-    const bool marks_inside = text.find("\xEF\xBB\xBF", 1) != std::string::npos ||
-                              text.find("\xEF\xBF\xBE") != std::string::npos ||
-                              text.find("\xEF\xBF\xBF") != std::string::npos;
-    if (!error && scan.read_to_end && !marks_inside) {
-        EXPECT_EQ(scan.nesting_bound, actual) << "round " << round << ": " << testing::PrintToString(text);
-        ++exact_rounds;
-    }
+    const TreeShape actual = tinyxml_shape(text.substr(0, length));
+    ASSERT_EQ(scan.deepest, actual.deepest) << label << ": " << testing::PrintToString(text);
+    ASSERT_EQ(scan.most_attributes, actual.most_attributes) << label << ": " << testing::PrintToString(text);
 }
 
-TEST(LinkFactoryFuzz, TheNestingBoundNeverUnderstatesTinyXml) {
+TEST(LinkFactoryFuzz, TheFirstPassSeesTheTreeTinyXmlBuilds) {
     Random random(20261214 + kSeed);
-    int exact_rounds = 0;
     for (int round = 0; round < kRounds; ++round) {
         const std::string text = document(random);
-        expect_bound_holds(text, round, exact_rounds);
-        expect_bound_holds(mutated(random, text, pick(random, 1, 6)), round, exact_rounds);
+        expect_scan_matches(text, "round " + std::to_string(round));
+        expect_scan_matches(mutated(random, text, pick(random, 1, 6)), "mutated round " + std::to_string(round));
         if (HasFatalFailure()) return;
     }
-    EXPECT_GT(exact_rounds, kRounds / 8) << "enough well-formed replies to compare exactly";
 }
 
-TEST(LinkFactoryFuzz, TheNestingBoundHoldsForKnownTinyXmlQuirks) {
+TEST(LinkFactoryFuzz, TheFirstPassFollowsKnownTinyXmlQuirks) {
     const std::vector<std::string> quirks = {
         "<r><a>&#x</a>x41;<a>&#x</a>x41;</a></a></r>",       // a reference jumping over end tags
         "<r><a>&#</a>#65;<a></a></a></r>",                   // the decimal form of it
@@ -213,12 +209,14 @@ TEST(LinkFactoryFuzz, TheNestingBoundHoldsForKnownTinyXmlQuirks) {
         "<r><a/>text</r>trailing<b><b/></b>",                  // text after the root stops TinyXML
         "<r><a x='1' x='2'><b/></a></r>",                      // a duplicate attribute stops TinyXML
         "<r><a\xEF\xBB\xBF b='1'><b/></a></r>", "<r><a \xEF\xBB\xBF=\"1\"><b><c/></b></a></r>",
+        // UTF-8 lead bytes take the bytes after them only where TinyXML reads UTF-8
+        "<?xml version='1.0'?><r><a>\xE0</a><b/></r>", "<?xml encoding='latin1'?><r><a>\xE0</a><b/></r>",
+        "\xEF\xBB\xBF<r><a x='\xC3'/><b/></r>", "<r><a>\xF0</a><b/></r>",
+        "<r><a", "<r><a><b><c>", "<r x='1' y='2", "<r><a x=1 y=2/></r>",
     };
-    int exact_rounds = 0;
-    for (size_t i = 0; i < quirks.size(); ++i) expect_bound_holds(quirks[i], static_cast<int>(i), exact_rounds);
-    bool error = false;
-    EXPECT_EQ(tinyxml_depth(quirks[0], error), 3) << "TinyXML nests the second element in the first";
-    EXPECT_EQ(tinyxml_depth(quirks[3], error), 3) << "TinyXML reads on after the declaration";
+    for (size_t i = 0; i < quirks.size(); ++i) expect_scan_matches(quirks[i], "quirk " + std::to_string(i));
+    EXPECT_EQ(tinyxml_shape(quirks[0]).deepest, 3) << "TinyXML nests the second element in the first";
+    EXPECT_EQ(tinyxml_shape(quirks[3]).deepest, 3) << "TinyXML reads on after the declaration";
 }
 
 // ------------------------------------------------------------- the factory
@@ -233,19 +231,22 @@ GeneratedRenderer generated_renderer(Random& random, int64_t pid) {
     GeneratedRenderer r;
     r.record = link_test::record(pick(random, 4, 22), pid, pick(random, -1, 65535));
     r.readable = true;
-    auto number = [&](const char* name, const std::string& value) {
+    // Text that does not start with a number reads as 0.
+    auto number = [&](const char* name, auto& field) {
+        const std::string value = std::to_string(field);
         std::string text = "<" + std::string(name) + ">";
         switch (pick(random, 0, 12)) {
             case 0: r.readable = false; return std::string();  // missing
-            case 1: r.readable = false; return text + "x" + value + "</" + name + ">";
+            case 1: field = 0; return text + "x" + value + "</" + name + ">";
             case 2: r.readable = false; return "<" + std::string(name) + "/>";
             case 3: return "<wrap>" + text + " " + value + "\n</" + name + "></wrap>";
+            case 4: return text + value + ";</" + name + ">";
             default: return text + value + "</" + name + ">";
         }
     };
-    std::vector<std::string> parts = {number("version_major", std::to_string(r.record.version_major)),
-                                      number("process_id", std::to_string(r.record.process_id)),
-                                      number("livelink_port", std::to_string(r.record.livelink_port))};
+    std::vector<std::string> parts = {number("version_major", r.record.version_major),
+                                      number("process_id", r.record.process_id),
+                                      number("livelink_port", r.record.livelink_port)};
     std::shuffle(parts.begin(), parts.end(), random);
     r.xml = "<instance>";
     for (const std::string& part : parts) r.xml += part + (chance(random, 20) ? "<!-- note -->" : "");
@@ -345,7 +346,7 @@ TEST(LinkFactoryFuzz, ListsAndChoosesSafelyWhateverTheRepliesHold) {
         ASSERT_TRUE(script.selectable && script.scene.has_value());
         TiXmlDocument scene;
         EXPECT_TRUE(nox::parse_live_reply(script.scene->c_str(), scene))
-            << "round " << round << " chose by an unreadable scene: " << *script.scene;
+            << "round " << round << " chose by a scene without a tree: " << *script.scene;
     }
 }
 

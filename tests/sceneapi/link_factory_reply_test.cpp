@@ -1,7 +1,8 @@
 // Malformed and pathological replies of the query interface: they never
-// crash the factory and never make it choose a renderer. Replies nesting
-// deeper than TinyXML's recursion can bear, holding too many attributes on
-// one element, or larger than the size limit are refused before parsing.
+// crash the factory. What TinyXML reads of a broken reply is used as it
+// reads it; replies nesting deeper than TinyXML's recursion can bear or
+// holding more attributes on one element than its duplicate checks can take
+// in reasonable time are refused before parsing.
 
 #include <gtest/gtest.h>
 
@@ -74,9 +75,16 @@ INSTANTIATE_TEST_SUITE_P(
                       ListCase{"a comment and no root", "<!-- " + kGoodRenderer + " -->", 0},
                       ListCase{"a root without renderers", "<instances/>", 0},
                       ListCase{"a renderer as the root itself", kGoodRenderer, 0},
-                      ListCase{"a truncated reply is not trusted at all", "<i>" + kGoodRenderer + "<r><version_ma", 0},
-                      ListCase{"an unclosed root", "<i>" + kGoodRenderer, 0},
-                      ListCase{"mismatched end tags", "<i>" + kGoodRenderer + "</j>", 0},
+                      // TinyXML keeps what it read before the fault
+                      ListCase{"a truncated reply keeps its whole renderers",
+                               "<i>" + kGoodRenderer + "<r><version_ma", 1},
+                      ListCase{"an unclosed root", "<i>" + kGoodRenderer, 1},
+                      ListCase{"mismatched end tags", "<i>" + kGoodRenderer + "</j>", 1},
+                      ListCase{"a renderer cut inside its port is read as far as it goes",
+                               "<i><r><version_major>9</version_major><process_id>7</process_id>"
+                               "<livelink_port>70", 1},
+                      ListCase{"a renderer cut before its port is passed over",
+                               "<i><r><version_major>9</version_major><process_id>7</process_id>", 0},
                       ListCase{"a second root is ignored", "<i>" + kGoodRenderer + "</i><i>" + kGoodRenderer + "</i>", 1},
                       ListCase{"markup in CDATA is text", "<i><![CDATA[" + kGoodRenderer + "]]>" + kGoodRenderer + "</i>", 1},
                       ListCase{"entities in numbers", "<i><r><version_major>&#57;</version_major><process_id>7"
@@ -126,10 +134,10 @@ TEST(LiveReplyLimits, MarkupTinyXmlSkipsInsideAReferenceStillCounts) {
     // TinyXML reads "&#x...x41;" as one reference, so the end tags inside it
     // do not close anything and the opening tags after it nest deeper.
     std::string reply = "<r>";
-    for (int i = 0; i < 600; ++i) reply += "<a>&#x</a>x41;";
+    for (int i = 0; i < nox::live_reply_max_nesting; ++i) reply += "<a>&#x</a>x41;";
     EXPECT_FALSE(parses(reply));
     const nox::LiveReplyScan scan = nox::scan_live_reply(reply.c_str(), reply.size());
-    EXPECT_GT(scan.nesting_bound, nox::live_reply_max_nesting);
+    EXPECT_GT(scan.deepest, nox::live_reply_max_nesting);
 }
 
 TEST(LiveReplyLimits, DeepNestingStopsTheListAndTheChoiceSafely) {
@@ -160,16 +168,14 @@ TEST(LiveReplyLimits, AttributesPerElementAreBounded) {
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
 }
 
-TEST(LiveReplyLimits, RepliesAboveTheSizeLimitAreRefusedUnread) {
+TEST(LiveReplyLimits, SizeAloneIsNoReasonToRefuse) {
+    // TinyXML reads a reply in time proportional to its size.
     std::string reply = "<i>" + kGoodRenderer;
-    reply += "<pad>" + std::string(nox::live_reply_max_bytes - reply.size() - 15, 'x') + "</pad></i>";
-    ASSERT_EQ(reply.size(), nox::live_reply_max_bytes);
+    reply += "<pad>" + std::string(17u << 20, 'x') + "</pad>" + kGoodRenderer + "</i>";
     ScriptedQuery query;
     query.list_replies = {reply};
     nox::RepeatLinkFactory factory;
-    EXPECT_EQ(factory.list_instances(&query).size(), 1u) << "a reply of exactly the limit is read";
-    query.list_replies = {reply + " "};
-    EXPECT_TRUE(factory.list_instances(&query).empty());
+    EXPECT_EQ(factory.list_instances(&query).size(), 2u);
 }
 
 TEST(LiveReplyLimits, ALargeListIsReadInFull) {
@@ -185,15 +191,30 @@ TEST(LiveReplyLimits, ALargeListIsReadInFull) {
 
 // ------------------------------------------------------------------ UTF-8
 
-TEST(LiveReplyLimits, MalformedUtf8ThatWouldSwallowMarkupIsRefusedWhereTinyXmlReadsUtf8) {
-    const std::string body = "<i>" + kGoodRenderer + "<n>\xE0</n></i>";
-    EXPECT_TRUE(parses(body)) << "read byte by byte without a declaration";
-    EXPECT_FALSE(parses("<?xml version='1.0' encoding='UTF-8'?>" + body));
-    EXPECT_FALSE(parses("\xEF\xBB\xBF" + body));
-    EXPECT_FALSE(parses("<?xml version='1.0'?><i>" + kGoodRenderer + "<n a='\xC3'/></i>"));
-    EXPECT_FALSE(parses("<?xml version='1.0'?><i>" + kGoodRenderer + "\xF0")) << "a lead byte at the very end";
-    EXPECT_TRUE(parses("<?xml version='1.0'?><i>" + kGoodRenderer + "<n>M\xC3\xBCller</n></i>"));
-    EXPECT_TRUE(parses("\xEF\xBB\xBF<i>" + kGoodRenderer + "</i>"));
+// In UTF-8 TinyXML takes a lead byte and the bytes its length claims, markup
+// included; in other encodings every byte is a character of its own. Either
+// way the reply is read as TinyXML reads it.
+TEST(LiveReplyLimits, HighBytesAreReadInTheEncodingTinyXmlChooses) {
+    const std::string latin1 = "<i>" + kGoodRenderer + "<n a='caf\xE9'>\xE0</n>" + kGoodRenderer + "</i>";
+    const struct {
+        std::string reply;
+        size_t listed;
+    } cases[] = {
+        {latin1, 2},
+        {"<?xml version='1.0' encoding='ISO-8859-1'?>" + latin1, 2},
+        {"<?xml version='1.0' encoding='windows-1252'?>" + latin1, 2},
+        // read as UTF-8, "\xE0</" swallows the end tag's first bytes and the rest is lost
+        {"<?xml version='1.0' encoding='UTF-8'?>" + latin1, 1},
+        {"\xEF\xBB\xBF" + latin1, 1},
+        {"<?xml version='1.0'?><i>" + kGoodRenderer + "<n>M\xC3\xBCller</n>" + kGoodRenderer + "</i>", 2},
+        {"<?xml version='1.0'?><i>" + kGoodRenderer + "\xF0", 1},
+    };
+    for (const auto& c : cases) {
+        ScriptedQuery query;
+        query.list_replies = {c.reply};
+        nox::RepeatLinkFactory factory;
+        EXPECT_EQ(factory.list_instances(&query).size(), c.listed) << testing::PrintToString(c.reply);
+    }
 }
 
 TEST(LiveReplyLimits, ANullReplyIsNoDocument) {

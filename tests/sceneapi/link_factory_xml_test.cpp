@@ -176,17 +176,17 @@ TEST(LinkFactoryXml, NoRootIsNoEmptyScene) { EXPECT_FALSE(nox::scene_is_empty(nu
 struct NumberCase {
     const char* element;
     bool read;
-    long value;
+    int value;
 };
 
 void PrintTo(const NumberCase& c, std::ostream* out) { *out << c.element; }
 
 class ElementNumber : public ::testing::TestWithParam<NumberCase> {};
 
-TEST_P(ElementNumber, ReadsOnlyWholeDecimalNumbers) {
+TEST_P(ElementNumber, ReadsTheLeadingDecimalNumberAsStrtolDoes) {
     const TiXmlDocument doc = parsed(GetParam().element);
-    long value = -777;
-    EXPECT_EQ(nox::read_element_number(doc.RootElement(), INT_MIN, INT_MAX, value), GetParam().read);
+    int value = -777;
+    EXPECT_EQ(nox::read_element_number(doc.RootElement(), value), GetParam().read);
     EXPECT_EQ(value, GetParam().read ? GetParam().value : -777) << "left alone when not read";
 }
 
@@ -194,27 +194,31 @@ INSTANTIATE_TEST_SUITE_P(
     Texts, ElementNumber,
     ::testing::Values(NumberCase{"<n>9</n>", true, 9}, NumberCase{"<n>  10 \n</n>", true, 10},
                       NumberCase{"<n>-4</n>", true, -4}, NumberCase{"<n>+7</n>", true, 7},
-                      NumberCase{"<n>007</n>", true, 7}, NumberCase{"<n>2147483647</n>", true, 2147483647L},
-                      NumberCase{"<n>-2147483648</n>", true, -2147483647L - 1},
+                      NumberCase{"<n>007</n>", true, 7}, NumberCase{"<n>2147483647</n>", true, INT_MAX},
+                      NumberCase{"<n>-2147483648</n>", true, INT_MIN},
                       NumberCase{"<n><![CDATA[12]]></n>", true, 12},
+                      // the number at the start counts, whatever follows it
+                      NumberCase{"<n>7002;</n>", true, 7002}, NumberCase{"<n>9a</n>", true, 9},
+                      NumberCase{"<n>9.5</n>", true, 9}, NumberCase{"<n>9 9</n>", true, 9},
+                      NumberCase{"<n>0x10</n>", true, 0},
+                      // text that is no number is 0
+                      NumberCase{"<n>nine</n>", true, 0}, NumberCase{"<n>- 9</n>", true, 0},
+                      NumberCase{"<n>--9</n>", true, 0},
+                      // beyond a 32-bit long: held at its ends, as Windows' strtol does
+                      NumberCase{"<n>2147483648</n>", true, INT_MAX}, NumberCase{"<n>-2147483649</n>", true, INT_MIN},
+                      NumberCase{"<n>99999999999999999999999</n>", true, INT_MAX},
+                      NumberCase{"<n>-99999999999999999999999</n>", true, INT_MIN},
+                      // no child node: nothing to read
                       NumberCase{"<n></n>", false, 0}, NumberCase{"<n/>", false, 0},
-                      NumberCase{"<n>   </n>", false, 0}, NumberCase{"<n>nine</n>", false, 0},
-                      NumberCase{"<n>9a</n>", false, 0}, NumberCase{"<n>0x10</n>", false, 0},
-                      NumberCase{"<n>9.5</n>", false, 0}, NumberCase{"<n>- 9</n>", false, 0},
-                      NumberCase{"<n>--9</n>", false, 0}, NumberCase{"<n>9 9</n>", false, 0},
-                      NumberCase{"<n>2147483648</n>", false, 0}, NumberCase{"<n>-2147483649</n>", false, 0},
-                      NumberCase{"<n>99999999999999999999999</n>", false, 0},
-                      // the first child node decides, as it stands
-                      NumberCase{"<n><v>9</v></n>", false, 0}, NumberCase{"<n><!--note-->9</n>", false, 0},
+                      NumberCase{"<n>   </n>", false, 0},
+                      // the value of the first child node, whatever its kind
+                      NumberCase{"<n><v>9</v></n>", true, 0}, NumberCase{"<n><!--note-->9</n>", true, 0},
                       NumberCase{"<n>9<v/></n>", true, 9}));
 
-TEST(LinkFactoryXml, NumbersOutsideTheirRangeAreNotRead) {
-    const TiXmlDocument doc = parsed("<n>70000</n>");
-    long value = 0;
-    EXPECT_FALSE(nox::read_element_number(doc.RootElement(), 0, 65535, value));
-    EXPECT_TRUE(nox::read_element_number(doc.RootElement(), 0, 70000, value));
-    EXPECT_EQ(value, 70000);
-    EXPECT_FALSE(nox::read_element_number(nullptr, 0, 1, value));
+TEST(LinkFactoryXml, NoElementIsNoNumber) {
+    int value = 5;
+    EXPECT_FALSE(nox::read_element_number(nullptr, value));
+    EXPECT_EQ(value, 5);
 }
 
 }  // namespace

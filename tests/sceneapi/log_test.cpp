@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -75,6 +76,16 @@ TEST_F(LogTest, EveryLevelUpToDebug4IsWrittenWithItsWord) {
     }
     EXPECT_EQ(logText(), expected);
     EXPECT_STREQ(log_level_word(LogLevel::None), "NONE");
+}
+
+// A level outside the enumeration takes the word of NONE and never reads
+// outside the words.
+TEST_F(LogTest, LevelsOutsideTheEnumerationReadNoWordOutsideTheTable) {
+    for (const int level : {-1, -2, INT_MIN, 9, INT_MAX}) {
+        EXPECT_STREQ(log_level_word(static_cast<LogLevel>(level)), "NONE") << level;
+    }
+    SCENEAPI_LOG_AT(static_cast<LogLevel>(-1), "o.cpp", 4) << "below";
+    EXPECT_EQ(logText(), "o.cpp:4 - 14:03:07.000 NONE:  below\n");
 }
 
 TEST_F(LogTest, SourceFileIsTheTextAfterTheLastSeparatorOfEitherKind) {

@@ -1,0 +1,129 @@
+// A peer that doles its answer out one byte at a time, each byte well within
+// the time limit, the whole answer well beyond it: the limit bounds the whole
+// wait, so the answer counts as none. The same answer sent at once is taken.
+
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+
+#include "importers/sceneapi/noxScene_api.h"
+#include "platform/livelink/loopback.h"
+#include "platform/livelink/wire_protocol.h"
+#include "tests/livelink/temp_installation.h"
+
+namespace {
+
+using livelink_test::ScopedEnv;
+using livelink_test::TempInstallation;
+
+constexpr int kLimitMs = 1000;
+constexpr int kGapMs = 200;  // a fifth of the limit between two bytes
+
+// Accepts one connection on a loopback port, reads its request line, then
+// answers with `answer` (trickled a byte per kGapMs, or at once). With
+// `storedAtEnd` it first takes the scene until the sender shuts its side and
+// then answers "STORED <bytes of the scene>".
+class SlowPeer {
+public:
+    SlowPeer(std::string answer, bool trickled, bool storedAtEnd = false)
+        : answer_(std::move(answer)), trickled_(trickled), storedAtEnd_(storedAtEnd) {
+        listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        if (bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 && listen(listener_, 1) == 0) {
+            socklen_t length = sizeof address;
+            getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length);
+            port_ = ntohs(address.sin_port);
+        }
+        thread_ = std::thread([this] { serve(); });
+    }
+    ~SlowPeer() {
+        ::shutdown(listener_, SHUT_RDWR);
+        thread_.join();
+        ::close(listener_);
+    }
+    int port() const { return port_; }
+
+private:
+    void serve() {
+        const int peer = ::accept(listener_, nullptr, nullptr);
+        if (peer < 0) return;
+        char c = 0;
+        while (::recv(peer, &c, 1, 0) == 1 && c != '\n') {
+        }
+        if (storedAtEnd_) {
+            send(peer, "READY 9 1\n");
+            size_t scene = 0;
+            char buffer[4096];
+            for (ssize_t n; (n = ::recv(peer, buffer, sizeof buffer, 0)) > 0;) scene += static_cast<size_t>(n);
+            answer_ = std::string(livelink::kStoredReply) + " " + std::to_string(scene) + "\n";
+        }
+        if (trickled_) {
+            for (const char byte : answer_) {
+                if (!send(peer, std::string(1, byte))) break;
+                std::this_thread::sleep_for(std::chrono::milliseconds(kGapMs));
+            }
+        } else {
+            send(peer, answer_);
+        }
+        ::shutdown(peer, SHUT_WR);
+        while (::recv(peer, &c, 1, 0) > 0) {
+        }
+        ::close(peer);
+    }
+    static bool send(int socket, const std::string& text) { return livelink::sendAll(socket, text.data(), text.size()); }
+
+    std::string answer_;
+    bool trickled_;
+    bool storedAtEnd_;
+    int listener_ = -1;
+    int port_ = 0;
+    std::thread thread_;
+};
+
+TEST(SlowPeer, AQueryReplyTrickledPastTheLimitIsNoReply) {
+    const std::string reply = "<instances></instances>";  // 23 bytes: over four limits when trickled
+    for (const bool trickled : {false, true}) {
+        SlowPeer peer(reply, trickled);
+        std::string received;
+        EXPECT_EQ(livelink::requestReply(peer.port(), livelink::kSceneRequest, received, 1024, kLimitMs), !trickled);
+        EXPECT_EQ(received, trickled ? "" : reply);
+    }
+}
+
+TEST(SlowPeer, AReadyLineTrickledPastTheLimitIsNoRenderer) {
+    TempInstallation install;
+    ScopedEnv timeout("VELLORA_LIVELINK_TIMEOUT_MS", std::to_string(kLimitMs));
+    noxScene_api* scene = nox_get_scene_api(7, 20);
+    ASSERT_NE(scene, nullptr);
+    for (const bool trickled : {false, true}) {
+        SlowPeer peer("READY 9 12345\n", trickled);
+        EXPECT_EQ(scene->connect("127.0.0.1", peer.port(), 1), !trickled);
+        scene->disconnect();
+    }
+    unload_live_library();
+}
+
+TEST(SlowPeer, AStoredLineTrickledPastTheLimitIsNoConfirmation) {
+    TempInstallation install;
+    ScopedEnv timeout("VELLORA_LIVELINK_TIMEOUT_MS", std::to_string(kLimitMs));
+    noxScene_api* scene = nox_get_scene_api(7, 20);
+    ASSERT_NE(scene, nullptr);
+    for (const bool trickled : {false, true}) {
+        SlowPeer peer("", trickled, true);
+        ASSERT_TRUE(scene->connect("127.0.0.1", peer.port(), 1));
+        scene->version(9);
+        EXPECT_EQ(scene->disconnect(), !trickled);
+    }
+    unload_live_library();
+}
+
+}  // namespace
