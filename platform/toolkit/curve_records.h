@@ -31,5 +31,19 @@ struct BsplineSurface {
     std::vector<Point3> points;  // point (i, j) at i * (number of v points) + j
 };
 
+// Whether the data could stand in a TOOLKIT record: weights, when present,
+// one per control point.
+inline bool holdsOneWeightPerPoint(const CurveData& curve) {
+    return !curve.weights || curve.weights->size() == curve.points.size();
+}
+inline bool holdsOneWeightPerPoint(const BsplineSurface& surface) {
+    return !surface.weights || surface.weights->size() == surface.points.size();
+}
+
 }  // namespace toolkit
 }  // namespace standin
+
+// The record behind a ProCurvedata.
+struct pro_curvedata {
+    standin::toolkit::CurveData curve;
+};
