@@ -18,12 +18,21 @@ struct Block : AllocationLedger::Held {
 }  // namespace
 
 void* ArrayLedger::allocate(int count, int elementSize, int growth) {
+    return allocateCopy(count, elementSize, growth, nullptr);
+}
+
+void* ArrayLedger::allocateCopy(int count, int elementSize, int growth, const void* initial) {
     if (count < 0 || elementSize <= 0 || growth < 0) return nullptr;
     const std::size_t bytes = static_cast<std::size_t>(count) * static_cast<std::size_t>(elementSize);
     if (bytes > kMaxBytes) return nullptr;
     auto block = std::make_unique<Block>();
     // An empty array still needs an address of its own.
-    block->bytes.resize(std::max<std::size_t>(bytes, 1));
+    if (initial != nullptr && bytes > 0) {
+        const auto* first = static_cast<const unsigned char*>(initial);
+        block->bytes.assign(first, first + bytes);
+    } else {
+        block->bytes.resize(std::max<std::size_t>(bytes, 1));
+    }
     block->elementSize = elementSize;
     block->count = count;
     block->growth = growth;

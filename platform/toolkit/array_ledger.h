@@ -20,6 +20,8 @@ public:
     // Zeroed storage for `count` elements of `elementSize` bytes, or null when
     // the numbers are negative, the element size is 0 or the size is too big.
     void* allocate(int count, int elementSize, int growth);
+    // The same, holding a copy of `count` elements at `initial` instead of zeros.
+    void* allocateCopy(int count, int elementSize, int growth, const void* initial);
     bool contains(const void* data) const { return ledger_.contains(Allocation::Array, data); }
     // The element count, or -1 for a pointer that is not an array.
     int count(const void* data) const;

@@ -57,6 +57,15 @@ struct pro_facet_set {
     std::vector<std::unique_ptr<pro_facet>> facets;  // in order; stable for facet handles
 };
 
+struct pro_quilt {
+    int id = 0;
+    int featureId = 0;
+    bool inactive = false;
+    bool hidden = false;
+    std::optional<bool> backupGeometry = false;  // absent: cannot be read
+    std::vector<int> surfaceIds;                 // in order
+};
+
 namespace standin {
 namespace toolkit {
 
@@ -66,20 +75,12 @@ using Edge = pro_edge;
 using EdgeSide = pro_edge::Side;
 using Facet = pro_facet;
 using FacetSet = pro_facet_set;
+using Quilt = pro_quilt;
 
 struct Body {
     int id = 0;
     std::optional<std::wstring> name;  // may be empty; absent: cannot be read
     std::vector<int> surfaceIds;       // in order
-};
-
-struct Quilt {
-    int id = 0;
-    int featureId = 0;
-    bool inactive = false;
-    bool hidden = false;
-    std::optional<bool> backupGeometry = false;  // absent: cannot be read
-    std::vector<int> surfaceIds;                 // in order
 };
 
 }  // namespace toolkit

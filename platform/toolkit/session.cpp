@@ -70,6 +70,7 @@ pro_facet_set* Session::findFacetSet(const void* h) const {
     return static_cast<pro_facet_set*>(findHandle(HandleKind::FacetSet, h));
 }
 pro_facet* Session::findFacet(const void* h) const { return static_cast<pro_facet*>(findHandle(HandleKind::Facet, h)); }
+pro_quilt* Session::findQuilt(const void* h) const { return static_cast<pro_quilt*>(findHandle(HandleKind::Quilt, h)); }
 pro_view* Session::findView(const void* h) const { return static_cast<pro_view*>(findHandle(HandleKind::View, h)); }
 pro_verstamp* Session::findVerstamp(const void* h) const {
     return static_cast<pro_verstamp*>(findHandle(HandleKind::Verstamp, h));

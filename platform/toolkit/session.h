@@ -38,7 +38,7 @@ struct CallRecord {
 };
 
 // Kinds of record a handle may point at, besides models and commands.
-enum class HandleKind { Surface, Contour, Edge, FacetSet, Facet, View, Verstamp, Selection };
+enum class HandleKind { Surface, Contour, Edge, FacetSet, Facet, View, Verstamp, Selection, Quilt };
 
 class ArrayLedger;
 class DialogEngine;
@@ -142,6 +142,7 @@ public:
     pro_edge* findEdge(const void* handle) const;
     pro_facet_set* findFacetSet(const void* handle) const;
     pro_facet* findFacet(const void* handle) const;
+    pro_quilt* findQuilt(const void* handle) const;
     pro_view* findView(const void* handle) const;
     pro_verstamp* findVerstamp(const void* handle) const;
     pro_selection* findSelection(const void* handle) const;

@@ -189,6 +189,7 @@ Quilt& Session::addQuilt(ProMdl handle, int id, int featureId, std::vector<int> 
     quilt.featureId = featureId;
     quilt.surfaceIds = std::move(surfaceIds);
     Quilt& record = added(m.quilts.add(id, std::move(quilt)), "quilt", id);
+    registerHandle(HandleKind::Quilt, &record, &m);
     touch(&m);
     return record;
 }

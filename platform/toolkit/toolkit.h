@@ -19,3 +19,7 @@
 #include "platform/toolkit/pro_intf.h"
 #include "platform/toolkit/pro_ui.h"
 #include "platform/toolkit/pro_file_dialog.h"
+#include "platform/toolkit/pro_solid.h"
+#include "platform/toolkit/pro_facet.h"
+#include "platform/toolkit/pro_tessellation.h"
+#include "platform/toolkit/pro_layer.h"

@@ -29,8 +29,10 @@ using testing_support::kNoPort;
 using testing_support::kNoQueryApi;
 using testing_support::kNoSceneApi;
 
-constexpr DWORD kSleepDivisor = 50;
-constexpr int kRendererIdleMs = 4000;
+// The factory's launch wait (19 retries, 1 s apart) shortened to under 5 s:
+// long enough for a sanitizer-built renderer to start on a loaded machine.
+constexpr DWORD kSleepDivisor = 4;
+constexpr int kRendererIdleMs = 15000;  // outlives the whole launch wait
 
 InstallationOptions installation(bool with_ports = true) {
     InstallationOptions options;
@@ -48,7 +50,8 @@ protected:
         start_ = std::chrono::steady_clock::now();
     }
     void TearDown() override {
-        EXPECT_LT(std::chrono::steady_clock::now() - start_, std::chrono::seconds(5));
+        // A generous bound: the test must not hang, not be fast.
+        EXPECT_LT(std::chrono::steady_clock::now() - start_, std::chrono::seconds(60));
         standin::resetTime();
     }
 

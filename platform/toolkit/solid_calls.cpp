@@ -1,0 +1,233 @@
+#include <string>
+
+#include "platform/toolkit/array_ledger.h"
+#include "platform/toolkit/call.h"
+#include "platform/toolkit/pro_solid.h"
+#include "platform/toolkit/solid_text.h"
+
+using standin::toolkit::Body;
+using standin::toolkit::Call;
+using standin::toolkit::Feature;
+using standin::toolkit::itemText;
+using standin::toolkit::kItemBody;
+using standin::toolkit::kItemFeature;
+using standin::toolkit::kItemQuilt;
+using standin::toolkit::kItemSurface;
+using standin::toolkit::quiltText;
+using standin::toolkit::session;
+using standin::toolkit::surfaceText;
+
+namespace {
+
+// Runs a visit over records delivered by position, so that records an action
+// adds behind join it, as the feature visit does; the call is logged before
+// its callbacks run, so the log keeps the order of calls.
+template <typename Handle, typename Action, typename Filter, typename Next>
+ProError visitInOrder(Call& call, Action action, Filter filter, ProAppData data, Next next) {
+    const ProError result = call.done(PRO_TK_NO_ERROR);
+    for (std::size_t i = 0;; ++i) {
+        bool more = true;
+        Handle item = next(i, more);
+        if (!more) break;
+        if (item == nullptr) continue;
+        if (filter != nullptr && filter(item, data) == PRO_TK_CONTINUE) continue;
+        if (action(item, PRO_TK_NO_ERROR, data) != PRO_TK_NO_ERROR) break;
+    }
+    return result;
+}
+
+ProError visitSurfaceIds(Call& call, pro_model& model, const std::vector<int>& ids, ProSurfaceVisitAction action,
+                         ProSurfaceFilterAction filter, ProAppData data) {
+    return visitInOrder<ProSurface>(call, action, filter, data, [&](std::size_t i, bool& more) -> ProSurface {
+        more = i < ids.size();
+        return more ? model.surfaces.find(ids[i]) : nullptr;
+    });
+}
+
+// The geometry record behind a surface or quilt item, through its feature id.
+const int* featureIdOf(const ProGeomitem* item, pro_model* owner) {
+    if (item == nullptr || owner == nullptr) return nullptr;
+    if (item->type == kItemSurface) {
+        const pro_surface* surface = owner->surfaces.find(item->id);
+        return surface == nullptr ? nullptr : &surface->featureId;
+    }
+    if (item->type == kItemQuilt) {
+        const pro_quilt* quilt = owner->quilts.find(item->id);
+        return quilt == nullptr ? nullptr : &quilt->featureId;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+ProError ProSolidBodiesCollect(ProSolid solid, ProSolidBody** bodies) {
+    Call call("ProSolidBodiesCollect", session().describeModel(solid));
+    if (call.failed()) return call.failure();
+    pro_model* model = call.session().findModel(solid);
+    if (model == nullptr || bodies == nullptr) return call.done(PRO_TK_BAD_INPUTS);
+    if (!model->bodiesReadable) return call.done(PRO_TK_GENERAL_ERROR);
+    const int count = static_cast<int>(model->bodies.size());
+    auto* array = static_cast<ProSolidBody*>(call.session().arrays().allocate(count, sizeof(ProSolidBody), 1));
+    if (array == nullptr) return call.done(PRO_TK_OUT_OF_MEMORY);
+    for (int i = 0; i < count; ++i) array[i] = ProSolidBody{kItemBody, model->bodies.at(i).id, model};
+    *bodies = array;
+    return call.done(PRO_TK_NO_ERROR);
+}
+
+ProError ProSolidBodySurfaceVisit(ProSolidBody* body, ProSurfaceVisitAction action, ProAppData data) {
+    Call call("ProSolidBodySurfaceVisit", itemText(body));
+    if (call.failed()) return call.failure();
+    pro_model* model = body == nullptr ? nullptr : call.session().findModel(body->owner);
+    const Body* record = model == nullptr || body->type != kItemBody ? nullptr : model->bodies.find(body->id);
+    if (record == nullptr || action == nullptr) return call.done(PRO_TK_BAD_INPUTS);
+    return visitSurfaceIds(call, *model, record->surfaceIds, action, nullptr, data);
+}
+
+ProError ProSolidSurfaceVisit(ProSolid solid, ProSurfaceVisitAction action, ProSurfaceFilterAction filter,
+                              ProAppData data) {
+    Call call("ProSolidSurfaceVisit", session().describeModel(solid));
+    if (call.failed()) return call.failure();
+    pro_model* model = call.session().findModel(solid);
+    if (model == nullptr || action == nullptr) return call.done(PRO_TK_BAD_INPUTS);
+    return visitSurfaceIds(call, *model, model->solidSurfaceOrder, action, filter, data);
+}
+
+ProError ProSolidQuiltVisit(ProSolid solid, ProQuiltVisitAction action, ProQuiltFilterAction filter, ProAppData data) {
+    Call call("ProSolidQuiltVisit", session().describeModel(solid));
+    if (call.failed()) return call.failure();
+    pro_model* model = call.session().findModel(solid);
+    if (model == nullptr || action == nullptr) return call.done(PRO_TK_BAD_INPUTS);
+    return visitInOrder<ProQuilt>(call, action, filter, data, [&](std::size_t i, bool& more) -> ProQuilt {
+        more = i < model->quilts.size();
+        return more ? &model->quilts.at(i) : nullptr;
+    });
+}
+
+ProError ProQuiltSurfaceVisit(ProQuilt quilt, ProSurfaceVisitAction action, ProSurfaceFilterAction filter,
+                              ProAppData data) {
+    Call call("ProQuiltSurfaceVisit", quiltText(quilt));
+    if (call.failed()) return call.failure();
+    pro_quilt* record = call.session().findQuilt(quilt);
+    if (record == nullptr || action == nullptr) return call.done(PRO_TK_BAD_INPUTS);
+    return visitSurfaceIds(call, *call.session().ownerOf(quilt), record->surfaceIds, action, filter, data);
+}
+
+ProError ProSolidFacetsetVisit(ProSolid solid, ProFacetsetVisitAction action, ProFacetsetFilterAction filter,
+                               ProAppData data) {
+    Call call("ProSolidFacetsetVisit", session().describeModel(solid));
+    if (call.failed()) return call.failure();
+    pro_model* model = call.session().findModel(solid);
+    if (model == nullptr || action == nullptr) return call.done(PRO_TK_BAD_INPUTS);
+    return visitInOrder<ProFacetSet>(call, action, filter, data, [&](std::size_t i, bool& more) -> ProFacetSet {
+        more = i < model->facetSets.size();
+        return more ? &model->facetSets.at(i) : nullptr;
+    });
+}
+
+ProError ProFacetsetFacetVisit(ProFacetSet facetSet, ProFacetVisitAction action, ProFacetFilterAction filter,
+                               ProAppData data) {
+    const pro_facet_set* record = session().findFacetSet(facetSet);
+    Call call("ProFacetsetFacetVisit", record == nullptr ? std::string("(unknown facet set)")
+                                                         : "facet set " + std::to_string(record->id));
+    if (call.failed()) return call.failure();
+    if (record == nullptr || action == nullptr) return call.done(PRO_TK_BAD_INPUTS);
+    return visitInOrder<ProFacet>(call, action, filter, data, [&](std::size_t i, bool& more) -> ProFacet {
+        more = i < record->facets.size();
+        return more ? record->facets[i].get() : nullptr;
+    });
+}
+
+ProError ProQuiltIdGet(ProQuilt quilt, int* id) {
+    Call call("ProQuiltIdGet", quiltText(quilt));
+    if (call.failed()) return call.failure();
+    const pro_quilt* record = call.session().findQuilt(quilt);
+    if (record == nullptr || id == nullptr) return call.done(PRO_TK_BAD_INPUTS);
+    *id = record->id;
+    return call.done(PRO_TK_NO_ERROR);
+}
+
+ProError ProSurfaceToGeomitem(ProSolid solid, ProSurface surface, ProGeomitem* item) {
+    Call call("ProSurfaceToGeomitem", surfaceText(surface));
+    if (call.failed()) return call.failure();
+    const pro_surface* record = call.session().findSurface(surface);
+    if (record == nullptr || item == nullptr || record->owner != call.session().findModel(solid)) {
+        return call.done(PRO_TK_BAD_INPUTS);
+    }
+    *item = ProGeomitem{kItemSurface, record->id, solid};
+    return call.done(PRO_TK_NO_ERROR);
+}
+
+ProError ProQuiltToGeomitem(ProSolid solid, ProQuilt quilt, ProGeomitem* item) {
+    Call call("ProQuiltToGeomitem", quiltText(quilt));
+    if (call.failed()) return call.failure();
+    const pro_quilt* record = call.session().findQuilt(quilt);
+    if (record == nullptr || item == nullptr || call.session().ownerOf(quilt) != call.session().findModel(solid)) {
+        return call.done(PRO_TK_BAD_INPUTS);
+    }
+    *item = ProGeomitem{kItemQuilt, record->id, solid};
+    return call.done(PRO_TK_NO_ERROR);
+}
+
+ProError ProGeomitemFeatureGet(ProGeomitem* item, ProFeature* feature) {
+    Call call("ProGeomitemFeatureGet", itemText(item));
+    if (call.failed()) return call.failure();
+    pro_model* owner = item == nullptr ? nullptr : call.session().findModel(item->owner);
+    const int* featureId = featureIdOf(item, owner);
+    if (featureId == nullptr || feature == nullptr) return call.done(PRO_TK_BAD_INPUTS);
+    *feature = ProFeature{kItemFeature, *featureId, owner};
+    return call.done(PRO_TK_NO_ERROR);
+}
+
+ProError ProGeomitemIsInactive(ProGeomitem* item, ProBoolean* inactive) {
+    Call call("ProGeomitemIsInactive", itemText(item));
+    if (call.failed()) return call.failure();
+    pro_model* owner = item == nullptr ? nullptr : call.session().findModel(item->owner);
+    if (owner == nullptr || inactive == nullptr) return call.done(PRO_TK_BAD_INPUTS);
+    if (item->type == kItemSurface && owner->surfaces.find(item->id) != nullptr) {
+        *inactive = owner->surfaces.find(item->id)->inactive ? PRO_B_TRUE : PRO_B_FALSE;
+        return call.done(PRO_TK_NO_ERROR);
+    }
+    if (item->type == kItemQuilt && owner->quilts.find(item->id) != nullptr) {
+        *inactive = owner->quilts.find(item->id)->inactive ? PRO_B_TRUE : PRO_B_FALSE;
+        return call.done(PRO_TK_NO_ERROR);
+    }
+    return call.done(PRO_TK_BAD_INPUTS);
+}
+
+ProError ProModelitemIsHidden(ProModelitem* item, ProBoolean* hidden) {
+    Call call("ProModelitemIsHidden", itemText(item));
+    if (call.failed()) return call.failure();
+    pro_model* owner = item == nullptr ? nullptr : call.session().findModel(item->owner);
+    if (owner == nullptr || hidden == nullptr) return call.done(PRO_TK_BAD_INPUTS);
+    if (item->type == kItemQuilt && owner->quilts.find(item->id) != nullptr) {
+        *hidden = owner->quilts.find(item->id)->hidden ? PRO_B_TRUE : PRO_B_FALSE;
+        return call.done(PRO_TK_NO_ERROR);
+    }
+    if (const Feature* feature = call.session().findFeature(owner, item->type, item->id)) {
+        *hidden = feature->hidden ? PRO_B_TRUE : PRO_B_FALSE;
+        return call.done(PRO_TK_NO_ERROR);
+    }
+    return call.done(PRO_TK_BAD_INPUTS);
+}
+
+ProError ProQuiltIsBackupgeometry(ProQuilt quilt, ProBoolean* backup) {
+    Call call("ProQuiltIsBackupgeometry", quiltText(quilt));
+    if (call.failed()) return call.failure();
+    const pro_quilt* record = call.session().findQuilt(quilt);
+    if (record == nullptr || backup == nullptr) return call.done(PRO_TK_BAD_INPUTS);
+    if (!record->backupGeometry) return call.done(PRO_TK_E_NOT_FOUND);
+    *backup = *record->backupGeometry ? PRO_B_TRUE : PRO_B_FALSE;
+    return call.done(PRO_TK_NO_ERROR);
+}
+
+ProError ProSolidOutlineGet(ProSolid solid, Pro3dPnt outline[2]) {
+    Call call("ProSolidOutlineGet", session().describeModel(solid));
+    if (call.failed()) return call.failure();
+    const pro_model* model = call.session().findModel(solid);
+    if (model == nullptr || outline == nullptr) return call.done(PRO_TK_BAD_INPUTS);
+    if (!model->outline) return call.done(PRO_TK_E_NOT_FOUND);
+    for (int corner = 0; corner < 2; ++corner) {
+        for (int axis = 0; axis < 3; ++axis) outline[corner][axis] = (*model->outline)[corner][axis];
+    }
+    return call.done(PRO_TK_NO_ERROR);
+}

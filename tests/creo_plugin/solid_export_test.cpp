@@ -1,0 +1,228 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <memory>
+#include <string>
+
+#include "LightFactory.h"
+#include "noxSceneapi_oo.h"
+#include "creo_plugin/PluginState.h"
+#include "creo_plugin/SolidExport.h"
+#include "platform/toolkit/session.h"
+#include "platform/toolkit/solid_fixtures.h"
+#include "platform/toolkit/toolkit.h"
+#include "test_support.h"
+
+namespace {
+
+using namespace standin::toolkit;
+
+// Exports into a scene file of the working folder, as the file route does,
+// and reads the file back once the factory has closed it.
+class SolidExport : public testing_support::PluginTest {
+protected:
+    SolidExport() { getPluginState()->settings.includeNURBS = false; }
+    ~SolidExport() override {
+        EXPECT_EQ(session().liveAllocationCount(), 0u);
+        EXPECT_TRUE(session().misuses().empty());
+    }
+
+    std::string exportScene(ProMdl model, bool exportGeometry = true) {
+        const std::string path = (folder_.path() / "scene.vlb").string();
+        {
+            nox::LightFileFactory factory(path);
+            nox::noxSceneapi_oo wrapper(&factory);
+            PluginState& state = *getPluginState();
+            state.sceneWrapper = &wrapper;
+            ComponentPath top{};
+            ProAsmcomppathInit(model, nullptr, 0, &top);
+            Matrix4 placement = identityMatrix4();
+            placement[3][0] = 10;
+            exportSolid(state, model, top, top, "occurrence", placement, exportGeometry);
+            state.sceneWrapper = nullptr;
+            factory.release();
+        }
+        return testing_support::readBytes(path);
+    }
+
+    // A unit square at height z, as a mesh and as an exact bilinear patch.
+    pro_surface& meshSurface(ProMdl model, int id, int feature, double z) {
+        pro_surface& surface = session().addSurface(model, id, feature);
+        session().setTessellation(surface, TessScript::mesh(gridMesh(1, 1, z)));
+        BsplineSurface patch;
+        patch.uDegree = patch.vDegree = 1;
+        patch.uKnots = patch.vKnots = {0, 0, 1, 1};
+        patch.points = {{0, 0, z}, {0, 1, z}, {1, 0, z}, {1, 1, z}};
+        surface.bspline = patch;
+        return surface;
+    }
+};
+
+Appearance look(const wchar_t* label, double r, double g, double b) { return Appearance{label, label, 0.1, 1.0, {r, g, b}}; }
+
+// A part with every kind of geometry the export tells apart: named, unnamed,
+// empty and unreadably named bodies; loose surfaces of two materials and
+// filtered ones; a quilt for each reason to leave it out and one sent, which
+// also delivers a body's surface and a loose one; two facets.
+ProMdl addShowcase(SolidExport& test, std::function<pro_surface&(ProMdl, int, int, double)> meshSurface) {
+    auto& s = session();
+    ProMdl part = s.addPart(L"SHOWCASE", L"mm");
+    s.setOutline(part, {0, 0, 0}, {10, 10, 10});
+    s.addFeature(part, 1);
+    s.addFeature(part, 2, kFeatureOrdinary, 3);  // suppressed
+    s.addFeature(part, 3, kFeatureSkipped);
+    Feature& hiddenFeature = s.addFeature(part, 4);
+    hiddenFeature.hidden = true;
+    s.addFeature(part, 5);  // on a layer that hides it
+    s.setLayerItemStatus(part, kItemFeature, 5, 0);
+    for (int id = 11; id <= 14; ++id) meshSurface(part, id, 1, id);
+    s.addBody(part, 7, L"Main", {11});
+    s.addBody(part, 8, L"", {12});
+    s.addBody(part, 9, L"Ghost", {});
+    s.addBody(part, 10, std::nullopt, {13});
+    // Loose: 14 and 15 grey, 16 red, 20 blue; 17 inactive, 18 suppressed, 19 of a
+    // feature never sent.
+    meshSurface(part, 15, 1, 15);
+    s.setAppearance(meshSurface(part, 16, 1, 16), look(L"Red", 1, 0, 0));
+    // 20 blue, never tessellating: a material group without a mesh.
+    pro_surface& untessellated = meshSurface(part, 20, 1, 20);
+    s.setAppearance(untessellated, look(L"Blue", 0, 0, 1));
+    s.setTessellation(untessellated, TessScript::failure(PRO_TK_GENERAL_ERROR));
+    meshSurface(part, 17, 1, 17).inactive = true;
+    meshSurface(part, 18, 2, 18);
+    meshSurface(part, 19, 3, 19);
+    // Quilt surfaces, reached only through their quilts.
+    for (int id = 30; id <= 38; ++id) meshSurface(part, id, 1, id);
+    s.setSolidSurfaceOrder(part, {11, 14, 15, 16, 20, 17, 18, 19});
+    s.addQuilt(part, 40, 1, {30, 11, 14});           // sent: 30 only, the others went already
+    s.addQuilt(part, 41, 1, {31}).inactive = true;
+    s.addQuilt(part, 42, 1, {32}).hidden = true;
+    s.addQuilt(part, 43, 4, {33});                   // its feature is hidden
+    s.addQuilt(part, 44, 1, {34}).backupGeometry = true;
+    s.addQuilt(part, 45, 1, {35});
+    s.setLayerItemStatus(part, kItemQuilt, 45, 0);
+    s.addQuilt(part, 46, 5, {36});                   // its feature's layer status is 0
+    s.addQuilt(part, 47, 2, {37});                   // suppressed feature
+    s.addQuilt(part, 48, 3, {38});                   // feature never sent
+    s.addQuilt(part, 49, 1, {});                     // no surfaces
+    const Facet facet{{Point3{0, 0, 0}, Point3{1, 0, 0}, Point3{0, 1, 0}}, Point3{0, 0, 1}};
+    const Facet tilted{{Point3{0, 0, 1}, Point3{1, 0, 2}, Point3{0, 1, 1}}, Point3{0, 0.6, 0.8}};
+    s.addFacetSet(part, 60, {facet});
+    s.addFacetSet(part, 61, {tilted});
+    (void)test;
+    return part;
+}
+
+TEST_F(SolidExport, BodiesLooseSurfacesQuiltsAndFacetSets) {
+    ProMdl part = addShowcase(*this, [this](ProMdl m, int id, int f, double z) -> pro_surface& {
+        return meshSurface(m, id, f, z);
+    });
+    testing_support::expectMatchesGolden(exportScene(part), "solid_showcase.vlb");
+}
+
+// The same with NURBS: each group in a group of its own holding the exact
+// surfaces of its surfaces (also of the one that never tessellates) before
+// its mesh.
+TEST_F(SolidExport, BodiesLooseSurfacesQuiltsAndFacetSetsWithNurbs) {
+    getPluginState()->settings.includeNURBS = true;
+    ProMdl part = addShowcase(*this, [this](ProMdl m, int id, int f, double z) -> pro_surface& {
+        return meshSurface(m, id, f, z);
+    });
+    testing_support::expectMatchesGolden(exportScene(part), "solid_showcase_nurbs.vlb");
+    EXPECT_EQ(session().live(Allocation::InterfaceData), 0u);
+}
+
+TEST_F(SolidExport, WithoutGeometryOnlyGroupsFlagsAndTransformGo) {
+    ProMdl part = addShowcase(*this, [this](ProMdl m, int id, int f, double z) -> pro_surface& {
+        return meshSurface(m, id, f, z);
+    });
+    testing_support::expectMatchesGolden(exportScene(part, false), "solid_showcase_no_geometry.vlb");
+    EXPECT_EQ(session().callCount("ProSurfaceTessellationGet"), 0u);
+}
+
+TEST_F(SolidExport, BodiesTakingEverySurfaceLeaveNoLooseMesh) {
+    auto& s = session();
+    ProMdl part = s.addPart(L"BODIES", L"mm");
+    s.addFeature(part, 1);
+    meshSurface(part, 1, 1, 1);
+    meshSurface(part, 2, 1, 2);
+    s.addQuilt(part, 3, 1, {2});
+    s.addBody(part, 4, L"", {1, 2});
+    const std::string file = exportScene(part);
+    EXPECT_NE(file.find("group \"Body 1\" {\nflags 1025\nobject"), std::string::npos);
+    EXPECT_NE(file.find("}\nflags 33793\ntransform"), std::string::npos) << "the solid's flags follow the body groups";
+    std::size_t objects = 0;
+    for (std::size_t at = file.find("object \""); at != std::string::npos; at = file.find("object \"", at + 1)) ++objects;
+    EXPECT_EQ(objects, 1u);
+}
+
+TEST_F(SolidExport, AnimationFollowsTheGeometryAndPrecedesTheTransform) {
+    auto& s = session();
+    ProMdl part = s.addPart(L"MOVING", L"mm");
+    s.addFeature(part, 1);
+    meshSurface(part, 1, 1, 0);
+    PluginState& state = *getPluginState();
+    ComponentPath top{};
+    ProAsmcomppathInit(part, nullptr, 0, &top);
+    Matrix4 moved = identityMatrix4();
+    moved[3][2] = 5;
+    state.animationFrames[top] = {identityMatrix4(), moved};
+    state.frameCount = 2;
+    const std::string file = exportScene(part);
+    const std::size_t animation = file.find("animation \"fbx_animation\" \"occurrence\"");
+    ASSERT_NE(animation, std::string::npos);
+    EXPECT_LT(file.find("material"), animation);
+    EXPECT_LT(animation, file.find("transform 1 0 0 0"));
+}
+
+TEST_F(SolidExport, UnreadableFacetsAreLeftOutAndTheirVerticesFreed) {
+    auto& s = session();
+    ProMdl part = s.addPart(L"FACETS", L"mm");
+    const Facet facet{{Point3{0, 0, 0}, Point3{1, 0, 0}, Point3{0, 1, 0}}, Point3{0, 0, 1}};
+    s.addFacetSet(part, 60, {facet, facet, facet, facet});
+    // The first facet's vertices, the second's normal and the third's first
+    // corner cannot be read: only the fourth is sent.
+    s.failCall("ProFacetVerticesGet");
+    s.failCall("ProFacetNormalGet");
+    s.failCall("ProFacetvertexPointGet");
+    const std::string file = exportScene(part);
+    EXPECT_EQ(s.callCount("ProFacetverticesFree"), 3u) << "every vertex array handed out is freed";
+    EXPECT_NE(file.find("\"vertices\""), std::string::npos);
+    EXPECT_NE(file.find("\"triangles\""), std::string::npos);
+    EXPECT_EQ(s.callCount("ProFacetvertexPointGet"), 4u);
+}
+
+TEST_F(SolidExport, NormalsAndUvPairsGoOnlyWhenEveryVertexHasOne) {
+    auto& s = session();
+    ProMdl part = s.addPart(L"MIXED", L"mm");
+    s.addFeature(part, 1);
+    Mesh bare = gridMesh(1, 1);
+    bare.normals.reset();
+    bare.params->resize(2);
+    s.setTessellation(s.addSurface(part, 1, 1), TessScript::mesh(bare));
+    meshSurface(part, 2, 1, 1);
+    const std::string file = exportScene(part);
+    EXPECT_EQ(file.find("normals"), std::string::npos);
+    EXPECT_EQ(file.find("uv_tex"), std::string::npos);
+    EXPECT_NE(file.find("triangles"), std::string::npos);
+}
+
+TEST_F(SolidExport, EmptyBodiesQuiltsAndBadMeshesSendNothingWrong) {
+    auto& s = session();
+    ProMdl part = s.addPart(L"SPARSE", L"mm");
+    s.addFeature(part, 1);
+    s.addBody(part, 1, L"Empty", {});
+    s.addQuilt(part, 2, 1, {});
+    Mesh broken = gridMesh(1, 1);
+    (*broken.vertices)[0][0] = std::numeric_limits<double>::quiet_NaN();
+    broken.facets->push_back({0, 9, 1});
+    s.setTessellation(s.addSurface(part, 1, 1), TessScript::mesh(broken));
+    s.setTessellation(s.addSurface(part, 2, 1), TessScript::failure(PRO_TK_GENERAL_ERROR));
+    const std::string file = exportScene(part);
+    EXPECT_EQ(file.find("Empty"), std::string::npos) << "a body without surfaces sends no group";
+    EXPECT_NE(file.find("triangles"), std::string::npos);
+    EXPECT_EQ(getPluginState()->meshBuffers.meshVertices.size(), 0u) << "the arrays are emptied at the end";
+}
+
+}  // namespace
