@@ -1,10 +1,12 @@
 #include "platform/toolkit/session.h"
 
 #include <cstdio>
+#include <stdexcept>
 #include <utility>
 
 #include "platform/toolkit/array_ledger.h"
 #include "platform/toolkit/dialog_engine.h"
+#include "platform/toolkit/pro_asmcomp.h"
 #include "platform/toolkit/message_file.h"
 #include "platform/windows/win_faults.h"
 #include "platform/windows/win_utf8.h"
@@ -33,6 +35,8 @@ void Session::reset() {
     visibleLookFallback_ = false;
     pickAnswers_.clear();
     simprepAnswers_.clear();
+    selections_.clear();
+    lastPicks_.clear();
     commands_.clear();
     commandsByName_.clear();
     knownCommands_.clear();
@@ -105,6 +109,11 @@ std::string Session::describeModel(ProMdl model) const {
 }
 
 void Session::answerPick(ProError code, std::vector<Pick> picks) {
+    for (const Pick& pick : picks) {
+        if (pick.pathIds.size() > static_cast<std::size_t>(PRO_MAX_ASSEM_LEVEL)) {
+            throw std::invalid_argument("pick deeper than " + std::to_string(PRO_MAX_ASSEM_LEVEL) + " levels");
+        }
+    }
     pickAnswers_.push_back(PickAnswer{code, std::move(picks)});
 }
 
@@ -122,6 +131,16 @@ static std::optional<Answer> takeFront(std::deque<Answer>& queue) {
 
 std::optional<PickAnswer> Session::takePickAnswer() { return takeFront(pickAnswers_); }
 std::optional<SimprepAnswer> Session::takeSimprepAnswer() { return takeFront(simprepAnswers_); }
+
+ProSelection* Session::keepPicks(pro_model* top, const std::vector<Pick>& picks) {
+    lastPicks_.clear();
+    for (const Pick& pick : picks) {
+        selections_.push_back(std::make_unique<pro_selection>(pro_selection{top, pick.pathIds, pick.readable}));
+        registerHandle(HandleKind::Selection, selections_.back().get(), top);
+        lastPicks_.push_back(selections_.back().get());
+    }
+    return lastPicks_.empty() ? nullptr : lastPicks_.data();
+}
 
 uiCmdCmdId Session::addCommand(const std::string& name) {
     if (ui_cmd_command* known = findCommand(name)) return known;

@@ -161,6 +161,10 @@ public:
     void answerSimprep(ProError code, std::optional<int> repId = std::nullopt);
     std::optional<PickAnswer> takePickAnswer();
     std::optional<SimprepAnswer> takeSimprepAnswer();
+    // The selections of one pick under `top`, as the array ProSelect hands
+    // out: Creo's, replaced by the next pick. The records stay valid until
+    // reset, so a stale selection is still a known handle.
+    ProSelection* keepPicks(pro_model* top, const std::vector<Pick>& picks);
 
     // ---- Commands. A name already known gives its existing id.
     uiCmdCmdId addCommand(const std::string& name);
@@ -234,6 +238,8 @@ private:
 
     std::deque<PickAnswer> pickAnswers_;
     std::deque<SimprepAnswer> simprepAnswers_;
+    std::vector<std::unique_ptr<pro_selection>> selections_;
+    std::vector<ProSelection> lastPicks_;
 
     std::vector<std::unique_ptr<ui_cmd_command>> commands_;
     std::unordered_map<std::string, ui_cmd_command*> commandsByName_;
