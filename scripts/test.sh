@@ -2,6 +2,7 @@
 # Installs what is missing, builds and runs every test.
 #   scripts/test.sh          the debug build ("dev" preset)
 #   scripts/test.sh asan     the same suite under address + undefined sanitizers
+#   scripts/test.sh windows  cross-built for Windows, run under Wine
 set -euo pipefail
 cd "$(dirname "$0")/.."
 preset="${1:-dev}"

@@ -13,6 +13,7 @@
 #include "platform/toolkit/pro_view.h"
 #include "platform/toolkit/pro_simprep.h"
 #include "platform/toolkit/pro_select.h"
+#include "platform/toolkit/pro_layer_display.h"
 #include "platform/toolkit/pro_command.h"
 #include "platform/toolkit/pro_curve.h"
 #include "platform/toolkit/pro_geometry.h"

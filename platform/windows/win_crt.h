@@ -6,6 +6,7 @@
 
 #include "platform/windows/win_types.h"
 
+#ifndef _WIN32
 typedef int errno_t;
 
 #define _O_TEXT 0x4000
@@ -20,3 +21,4 @@ int _close(int fd);
 FILE* _fdopen(int fd, const char* mode);
 // There is no text mode here; the call only answers the previous mode.
 int _setmode(int fd, int mode);
+#endif  // _WIN32

@@ -4,6 +4,14 @@
 
 #include <string>
 
+// The name a stand-in implementation gives a call: the call's own here; on
+// Windows the control placed in front of the real call (win32/controls.h).
+#ifdef _WIN32
+#define STANDIN_CALL(name) vellora_##name
+#else
+#define STANDIN_CALL(name) name
+#endif
+
 namespace standin {
 
 // The next `times` calls of the named function fail (-1: every call until

@@ -9,6 +9,7 @@
 
 #include "platform/windows/win_types.h"
 
+#ifndef _WIN32
 static_assert(S_IFDIR == 0x4000, "the directory bit has the Windows value");
 
 #define _S_IFMT 0xF000
@@ -77,3 +78,4 @@ int64_t _ftelli64(FILE* stream);
 #endif
 BOOL MoveFileExW(LPCWSTR existing, LPCWSTR target, DWORD flags);
 BOOL DeleteFileW(LPCWSTR path);
+#endif  // _WIN32

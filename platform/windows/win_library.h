@@ -7,6 +7,7 @@
 
 #include "platform/windows/win_types.h"
 
+#ifndef _WIN32
 typedef struct HINSTANCE__* HMODULE;
 
 #ifndef ERROR_INVALID_HANDLE
@@ -24,6 +25,7 @@ HMODULE LoadLibraryW(LPCWSTR fileName);
 // Null with ERROR_PROC_NOT_FOUND when the module has no such export.
 FARPROC GetProcAddress(HMODULE module, LPCSTR procName);
 BOOL FreeLibrary(HMODULE module);
+#endif  // _WIN32
 
 namespace standin {
 

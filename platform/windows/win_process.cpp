@@ -1,3 +1,7 @@
+// Starting programs with the stand-in's records, record-only mode and
+// injected failures: on Windows in front of the real CreateProcessW, here
+// over posix_spawn.
+#define VELLORA_WIN32_REAL_CALLS
 #include "platform/windows/win_process.h"
 
 #include "platform/windows/win_faults.h"
@@ -12,12 +16,14 @@
 #include <map>
 #include <mutex>
 #include <set>
+#include <thread>
+#ifndef _WIN32
 #include <spawn.h>
 #include <sys/wait.h>
-#include <thread>
 #include <unistd.h>
 
 extern char** environ;
+#endif
 
 namespace {
 
@@ -35,8 +41,13 @@ struct ProcessTable {
     std::map<uintptr_t, HandleRecord> handles;
     uintptr_t nextHandle = 0x1000;
     DWORD nextRecordedId = 0x40000000;
+#ifdef _WIN32
+    std::set<HANDLE> started;               // real handles handed out, not yet closed
+    std::map<DWORD, HANDLE> waitable;       // a process handle of our own per started program
+#else
     std::set<pid_t> running;           // started children not yet reaped
     std::map<pid_t, int> exitCodes;    // reaped children
+#endif
 };
 
 ProcessTable& table() {
@@ -44,6 +55,46 @@ ProcessTable& table() {
     return state;
 }
 
+bool otherMembersZero(const STARTUPINFOW& info) {
+    STARTUPINFOW blank;
+    std::memset(&blank, 0, sizeof blank);
+    blank.cb = info.cb;
+    return std::memcmp(&blank, &info, sizeof blank) == 0;
+}
+
+HANDLE newHandle(ProcessTable& state, HandleKind kind, DWORD processId) {
+    const uintptr_t value = state.nextHandle;
+    state.nextHandle += 4;
+    state.handles[value] = HandleRecord{kind, processId};
+    return reinterpret_cast<HANDLE>(value);
+}
+
+#ifdef _WIN32
+void reapEnded(ProcessTable&) {}
+
+// Starts the program through Windows itself; keeps a handle of its own so
+// that waitForProcessExit still finds the program after the caller closed
+// the handles it got.
+DWORD startProgram(ProcessTable& state, standin::ProcessLaunch& launch, LPCWSTR applicationName,
+                   LPWSTR commandLine, LPSECURITY_ATTRIBUTES processAttributes,
+                   LPSECURITY_ATTRIBUTES threadAttributes, BOOL inheritHandles, DWORD creationFlags,
+                   LPVOID environment, LPCWSTR currentDirectory, LPSTARTUPINFOW startupInfo,
+                   LPPROCESS_INFORMATION processInformation) {
+    if (!CreateProcessW(applicationName, commandLine, processAttributes, threadAttributes, inheritHandles,
+                        creationFlags, environment, currentDirectory, startupInfo, processInformation)) {
+        return GetLastError();
+    }
+    launch.processId = processInformation->dwProcessId;
+    state.started.insert(processInformation->hProcess);
+    state.started.insert(processInformation->hThread);
+    HANDLE own = nullptr;
+    if (DuplicateHandle(GetCurrentProcess(), processInformation->hProcess, GetCurrentProcess(), &own, 0, FALSE,
+                        DUPLICATE_SAME_ACCESS)) {
+        state.waitable[launch.processId] = own;
+    }
+    return ERROR_SUCCESS;
+}
+#else
 // Windows command-line splitting, simplified: blanks separate words, a
 // double quote starts or ends a run in which blanks are kept.
 std::vector<std::string> splitCommandLine(const std::wstring& commandLine) {
@@ -154,26 +205,35 @@ int spawnProgram(const standin::ProcessLaunch& launch, LPVOID environment, DWORD
     return result;
 }
 
-bool otherMembersZero(const STARTUPINFOW& info) {
-    STARTUPINFOW blank;
-    std::memset(&blank, 0, sizeof blank);
-    blank.cb = info.cb;
-    return std::memcmp(&blank, &info, sizeof blank) == 0;
+// Starts the program; on success processInformation holds handles of the
+// stand-in's own.
+DWORD startProgram(ProcessTable& state, standin::ProcessLaunch& launch, LPCWSTR applicationName,
+                   LPWSTR /*commandLine*/, LPSECURITY_ATTRIBUTES, LPSECURITY_ATTRIBUTES, BOOL,
+                   DWORD creationFlags, LPVOID environment, LPCWSTR, LPSTARTUPINFOW,
+                   LPPROCESS_INFORMATION processInformation) {
+    if (applicationName == nullptr) {
+        // The program is the command line's first word.
+        const std::vector<std::string> words = splitCommandLine(launch.commandLine);
+        if (!words.empty()) launch.application = standin::fromUtf8(words[0]);
+    }
+    pid_t pid = 0;
+    const int spawnError = spawnProgram(launch, environment, creationFlags, pid);
+    if (spawnError != 0) return windowsError(spawnError);
+    launch.processId = static_cast<DWORD>(pid);
+    state.running.insert(pid);
+    processInformation->hProcess = newHandle(state, HandleKind::Process, launch.processId);
+    processInformation->hThread = newHandle(state, HandleKind::Thread, launch.processId);
+    return ERROR_SUCCESS;
 }
-
-HANDLE newHandle(ProcessTable& state, HandleKind kind, DWORD processId) {
-    const uintptr_t value = state.nextHandle;
-    state.nextHandle += 4;
-    state.handles[value] = HandleRecord{kind, processId};
-    return reinterpret_cast<HANDLE>(value);
-}
+#endif
 
 }  // namespace
 
-BOOL CreateProcessW(LPCWSTR applicationName, LPWSTR commandLine, LPSECURITY_ATTRIBUTES processAttributes,
-                    LPSECURITY_ATTRIBUTES threadAttributes, BOOL inheritHandles, DWORD creationFlags,
-                    LPVOID environment, LPCWSTR currentDirectory, LPSTARTUPINFOW startupInfo,
-                    LPPROCESS_INFORMATION processInformation) {
+BOOL STANDIN_CALL(CreateProcessW)(LPCWSTR applicationName, LPWSTR commandLine,
+                                  LPSECURITY_ATTRIBUTES processAttributes,
+                                  LPSECURITY_ATTRIBUTES threadAttributes, BOOL inheritHandles,
+                                  DWORD creationFlags, LPVOID environment, LPCWSTR currentDirectory,
+                                  LPSTARTUPINFOW startupInfo, LPPROCESS_INFORMATION processInformation) {
     standin::ProcessLaunch launch;
     launch.application = applicationName != nullptr ? applicationName : L"";
     launch.commandLineGiven = commandLine != nullptr;
@@ -201,20 +261,12 @@ BOOL CreateProcessW(LPCWSTR applicationName, LPWSTR commandLine, LPSECURITY_ATTR
         error = ERROR_INVALID_PARAMETER;
     } else if (state.mode == standin::ProcessMode::Record) {
         launch.processId = state.nextRecordedId++;
+        processInformation->hProcess = newHandle(state, HandleKind::Process, launch.processId);
+        processInformation->hThread = newHandle(state, HandleKind::Thread, launch.processId);
     } else {
-        if (applicationName == nullptr) {
-            // The program is the command line's first word.
-            const std::vector<std::string> words = splitCommandLine(launch.commandLine);
-            if (!words.empty()) launch.application = standin::fromUtf8(words[0]);
-        }
-        pid_t pid = 0;
-        const int spawnError = spawnProgram(launch, environment, creationFlags, pid);
-        if (spawnError != 0) {
-            error = windowsError(spawnError);
-        } else {
-            launch.processId = static_cast<DWORD>(pid);
-            state.running.insert(pid);
-        }
+        error = startProgram(state, launch, applicationName, commandLine, processAttributes, threadAttributes,
+                             inheritHandles, creationFlags, environment, currentDirectory, startupInfo,
+                             processInformation);
     }
 
     if (error != ERROR_SUCCESS) {
@@ -224,14 +276,12 @@ BOOL CreateProcessW(LPCWSTR applicationName, LPWSTR commandLine, LPSECURITY_ATTR
     }
     launch.started = true;
     state.launches.push_back(launch);
-    processInformation->hProcess = newHandle(state, HandleKind::Process, launch.processId);
-    processInformation->hThread = newHandle(state, HandleKind::Thread, launch.processId);
     processInformation->dwProcessId = launch.processId;
     processInformation->dwThreadId = launch.processId;
     return TRUE;
 }
 
-BOOL CloseHandle(HANDLE handle) {
+BOOL STANDIN_CALL(CloseHandle)(HANDLE handle) {
     ProcessTable& state = table();
     std::lock_guard<std::mutex> lock(state.mutex);
     reapEnded(state);
@@ -239,11 +289,15 @@ BOOL CloseHandle(HANDLE handle) {
         SetLastError(ERROR_INVALID_HANDLE);
         return FALSE;
     }
-    if (state.handles.erase(reinterpret_cast<uintptr_t>(handle)) == 0) {
-        SetLastError(ERROR_INVALID_HANDLE);
-        return FALSE;
-    }
-    return TRUE;
+    if (state.handles.erase(reinterpret_cast<uintptr_t>(handle)) != 0) return TRUE;
+#ifdef _WIN32
+    // Any other handle is Windows' own to close or refuse.
+    state.started.erase(handle);
+    return CloseHandle(handle);
+#else
+    SetLastError(ERROR_INVALID_HANDLE);
+    return FALSE;
+#endif
 }
 
 namespace standin {
@@ -269,9 +323,31 @@ void clearProcessLaunches() {
 size_t openProcessHandles() {
     ProcessTable& state = table();
     std::lock_guard<std::mutex> lock(state.mutex);
+#ifdef _WIN32
+    return state.handles.size() + state.started.size();
+#else
     return state.handles.size();
+#endif
 }
 
+#ifdef _WIN32
+bool waitForProcessExit(DWORD processId, int timeoutMs, int* exitCode) {
+    HANDLE process = nullptr;
+    {
+        ProcessTable& state = table();
+        std::lock_guard<std::mutex> lock(state.mutex);
+        auto found = state.waitable.find(processId);
+        if (found == state.waitable.end()) return false;  // not started by us
+        process = found->second;
+    }
+    if (WaitForSingleObject(process, static_cast<DWORD>(timeoutMs < 0 ? 0 : timeoutMs)) != WAIT_OBJECT_0) {
+        return false;
+    }
+    DWORD code = 0;
+    if (exitCode != nullptr && GetExitCodeProcess(process, &code)) *exitCode = static_cast<int>(code);
+    return true;
+}
+#else
 bool waitForProcessExit(DWORD processId, int timeoutMs, int* exitCode) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     const pid_t pid = static_cast<pid_t>(processId);
@@ -291,6 +367,7 @@ bool waitForProcessExit(DWORD processId, int timeoutMs, int* exitCode) {
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
 }
+#endif
 
 void resetProcesses() {
     ProcessTable& state = table();

@@ -8,6 +8,10 @@
 
 #include "platform/windows/win_types.h"
 
+#ifndef _WIN32
+#ifndef ERROR_PATH_NOT_FOUND
+#define ERROR_PATH_NOT_FOUND 3L
+#endif
 #ifndef ERROR_ACCESS_DENIED
 #define ERROR_ACCESS_DENIED 5L
 #endif
@@ -72,6 +76,7 @@ BOOL CreateProcessW(LPCWSTR applicationName, LPWSTR commandLine,
 // Closes a process or thread handle; FALSE with ERROR_INVALID_HANDLE for a
 // handle that is not open.
 BOOL CloseHandle(HANDLE handle);
+#endif  // _WIN32
 
 namespace standin {
 

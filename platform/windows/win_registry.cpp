@@ -1,8 +1,16 @@
+// The registry's content and the key calls with the stand-in's records and
+// injected failures. Here the content is the registry; on Windows every
+// change is also written to the real registry (win32/registry_mirror.h),
+// and the calls pass to Windows' own.
+#define VELLORA_WIN32_REAL_CALLS
 #include "platform/windows/win_registry.h"
 
 #include "platform/windows/win_faults.h"
 #include "platform/windows/win_registry_file.h"
 #include "platform/windows/win_text.h"
+#ifdef _WIN32
+#include "platform/windows/win32/registry_mirror.h"
+#endif
 
 #include <cstdio>
 #include <cstring>
@@ -24,11 +32,13 @@
 namespace {
 
 using standin::regtext::Hives;
+#ifdef _WIN32
+using standin::win32::mirror;
+#else
+void mirror(const standin::regtext::Hives&) {}
+#endif
 using standin::regtext::KeyNode;
 using standin::regtext::ValueEntry;
-
-constexpr uintptr_t kCurrentUser = 0x80000001u;
-constexpr uintptr_t kLocalMachine = 0x80000002u;
 
 struct OpenKey {
     int hive;
@@ -58,6 +68,7 @@ bool replaceFromText(const std::string& bytes, std::string* error) {
     Store& state = rawStore();
     std::lock_guard<std::mutex> lock(state.mutex);
     state.hives = std::move(parsed);
+    mirror(state.hives);
     return true;
 }
 
@@ -83,13 +94,18 @@ bool loadSharedFile(std::string* error) {
         Store& state = rawStore();
         std::lock_guard<std::mutex> lock(state.mutex);
         state.hives = Hives();
+        mirror(state.hives);
     }
     const char* path = std::getenv("VELLORA_STANDIN_REGISTRY");
     if (path == nullptr || *path == '\0') return true;
     return replaceFromFile(path, error);
 }
 
-// The store, with the shared registry file loaded on first use.
+// The store, with the shared registry file loaded on first use. On Windows
+// programs share the real registry instead, so nothing is loaded.
+#ifdef _WIN32
+Store& store() { return rawStore(); }
+#else
 Store& store() {
     static std::once_flag loaded;
     std::call_once(loaded, [] {
@@ -98,11 +114,12 @@ Store& store() {
     });
     return rawStore();
 }
+#endif
 
+// By the handles themselves: Win64 sign-extends the hives' numbers.
 int hiveIndex(HKEY hive) {
-    const uintptr_t value = reinterpret_cast<uintptr_t>(hive);
-    if (value == kCurrentUser) return 0;
-    if (value == kLocalMachine) return 1;
+    if (hive == HKEY_CURRENT_USER) return 0;
+    if (hive == HKEY_LOCAL_MACHINE) return 1;
     return -1;
 }
 
@@ -129,6 +146,7 @@ void changeHive(HKEY hive, const std::wstring& keyPath, Change change) {
     Store& state = store();
     std::lock_guard<std::mutex> lock(state.mutex);
     change(state.hives[index], parts);
+    mirror(state.hives);
 }
 
 std::vector<BYTE> textBytes(const std::wstring& text, bool terminated) {
@@ -147,6 +165,49 @@ void setValue(HKEY hive, const std::wstring& keyPath, const std::wstring& name, 
 
 }  // namespace
 
+#ifdef _WIN32
+// The handle Windows opened, recorded under the key's full name as stored.
+LSTATUS vellora_RegOpenKeyExW(HKEY key, LPCWSTR subKey, DWORD options, REGSAM access, PHKEY result) {
+    if (result == nullptr) return ERROR_INVALID_PARAMETER;
+    *result = nullptr;
+    if (standin::consumeFailure("RegOpenKeyExW")) return ERROR_ACCESS_DENIED;
+    const LSTATUS status = RegOpenKeyExW(key, subKey, options, access, result);
+    if (status != ERROR_SUCCESS) return status;
+    Store& state = store();
+    std::lock_guard<std::mutex> lock(state.mutex);
+    OpenKey where;
+    if (!resolve(state, key, where)) where = OpenKey{0, {}};
+    std::vector<std::wstring> below;
+    if (subKey != nullptr) standin::regtext::splitKeyPath(subKey, below);
+    where.path.insert(where.path.end(), below.begin(), below.end());
+    std::vector<std::wstring> storedNames;
+    if (standin::regtext::findKey(state.hives[where.hive], where.path, &storedNames) != nullptr) {
+        where.path = storedNames;
+    }
+    state.open[reinterpret_cast<uintptr_t>(*result)] = where;
+    state.opens.push_back({standin::regtext::fullKeyName(where.hive, where.path), access});
+    return ERROR_SUCCESS;
+}
+
+LSTATUS vellora_RegQueryValueExW(HKEY key, LPCWSTR valueName, LPDWORD reserved, LPDWORD type, LPBYTE data,
+                                 LPDWORD dataSize) {
+    if (standin::consumeFailure("RegQueryValueExW")) return ERROR_ACCESS_DENIED;
+    return RegQueryValueExW(key, valueName, reserved, type, data, dataSize);
+}
+
+// Windows answers a hive's own handle for an empty subkey; closing it does
+// nothing, but it was recorded as opened.
+LSTATUS vellora_RegCloseKey(HKEY key) {
+    const bool hive = hiveIndex(key) >= 0;
+    if (!hive && standin::consumeFailure("RegCloseKey")) return ERROR_INVALID_HANDLE;
+    {
+        Store& state = store();
+        std::lock_guard<std::mutex> lock(state.mutex);
+        state.open.erase(reinterpret_cast<uintptr_t>(key));
+    }
+    return hive ? ERROR_SUCCESS : RegCloseKey(key);
+}
+#else
 LSTATUS RegOpenKeyExW(HKEY key, LPCWSTR subKey, DWORD /*options*/, REGSAM access, PHKEY result) {
     if (result == nullptr) return ERROR_INVALID_PARAMETER;
     *result = nullptr;
@@ -207,6 +268,7 @@ LSTATUS RegCloseKey(HKEY key) {
     std::lock_guard<std::mutex> lock(state.mutex);
     return state.open.erase(reinterpret_cast<uintptr_t>(key)) == 1 ? ERROR_SUCCESS : ERROR_INVALID_HANDLE;
 }
+#endif
 
 namespace standin {
 
@@ -249,6 +311,7 @@ void Registry::clear() {
     Store& state = store();
     std::lock_guard<std::mutex> lock(state.mutex);
     state.hives = Hives();
+    mirror(state.hives);
     state.opens.clear();
 }
 
@@ -283,7 +346,11 @@ bool Registry::saveRegFile(const std::string& nativePath) const {
 
 bool Registry::publish(const std::string& nativePath) const {
     if (!saveRegFile(nativePath)) return false;
+#ifdef _WIN32
+    return _putenv_s("VELLORA_STANDIN_REGISTRY", nativePath.c_str()) == 0;
+#else
     return setenv("VELLORA_STANDIN_REGISTRY", nativePath.c_str(), 1) == 0;
+#endif
 }
 
 size_t Registry::openKeyCount() const {

@@ -17,6 +17,7 @@
 
 #include "platform/windows/win_types.h"
 
+#ifndef _WIN32
 struct HKEY__;
 typedef HKEY__* HKEY;
 typedef HKEY* PHKEY;
@@ -61,6 +62,7 @@ LSTATUS RegQueryValueExW(HKEY key, LPCWSTR valueName, LPDWORD reserved, LPDWORD 
 
 // Closes a key that RegOpenKeyExW opened; closing a hive does nothing.
 LSTATUS RegCloseKey(HKEY key);
+#endif  // _WIN32
 
 namespace standin {
 

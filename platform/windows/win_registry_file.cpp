@@ -39,13 +39,14 @@ bool validUtf8(const std::string& bytes) {
                                                 static_cast<int>(bytes.size()), nullptr, 0) > 0;
 }
 
-// UTF-16LE bytes to wide characters, pairing surrogates; an odd last byte
-// is dropped.
+// UTF-16LE bytes to wide characters, pairing surrogates into one 32-bit
+// wchar_t; an odd last byte is dropped.
 std::wstring fromUtf16(const std::vector<BYTE>& bytes) {
     std::wstring out;
     for (size_t i = 0; i + 1 < bytes.size(); i += 2) {
         const unsigned unit = bytes[i] | (bytes[i + 1] << 8);
-        if (unit >= 0xD800 && unit < 0xDC00 && i + 3 < bytes.size()) {
+        // A 16-bit wchar_t keeps the pair as it is.
+        if (sizeof(wchar_t) == 4 && unit >= 0xD800 && unit < 0xDC00 && i + 3 < bytes.size()) {
             const unsigned low = bytes[i + 2] | (bytes[i + 3] << 8);
             if (low >= 0xDC00 && low < 0xE000) {
                 out += static_cast<wchar_t>(0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00));

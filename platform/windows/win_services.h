@@ -1,7 +1,8 @@
 #pragma once
 // The one header through which the products reach Windows and its C runtime.
-// On Windows it would pull in <windows.h>, <io.h> and friends; here it
-// declares the stand-in, one sub-header per area.
+// On Windows it pulls in <windows.h>, <io.h> and friends (win32/controls.h);
+// here it declares the stand-in. Either way each sub-header adds the
+// stand-in's controls for its area.
 
 #include "platform/windows/win_types.h"
 #include "platform/windows/win_text.h"

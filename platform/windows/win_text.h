@@ -4,6 +4,7 @@
 
 #include "platform/windows/win_types.h"
 
+#ifndef _WIN32
 #define CP_ACP 0
 #define CP_UTF8 65001
 #define WC_COMPOSITECHECK 0x00000200
@@ -34,3 +35,4 @@ int WideCharToMultiByte(UINT codePage, DWORD flags, LPCWSTR text, int textLength
 // Windows formatting: %s takes a wide string. Writes at most 1024 characters
 // with the NUL, as wsprintfW does, and returns the characters written.
 int wsprintfW(LPWSTR out, LPCWSTR format, ...);
+#endif  // _WIN32

@@ -1,3 +1,6 @@
+// The tick clock, time formatting and Sleep with the stand-in's controls:
+// on Windows in front of the real calls, here in their place.
+#define VELLORA_WIN32_REAL_CALLS
 #include "platform/windows/win_time.h"
 
 #include "platform/windows/win_faults.h"
@@ -27,6 +30,11 @@ TimeControl& control() {
     return state;
 }
 
+#ifdef _WIN32
+DWORD realTickCount() { return GetTickCount(); }
+
+void realSleep(DWORD milliseconds) { Sleep(milliseconds); }
+#else
 DWORD realTickCount() {
     const auto since = std::chrono::steady_clock::now().time_since_epoch();
     return static_cast<DWORD>(std::chrono::duration_cast<std::chrono::milliseconds>(since).count());
@@ -50,6 +58,8 @@ SYSTEMTIME realLocalTime() {
     return time;
 }
 
+void realSleep(DWORD milliseconds) { std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds)); }
+
 SYSTEMTIME currentLocalTime() {
     TimeControl& state = control();
     std::lock_guard<std::mutex> lock(state.mutex);
@@ -61,14 +71,14 @@ void appendNumber(std::string& out, unsigned value, bool twoDigits) {
     out += std::to_string(value);
 }
 
-// Expands a time picture; false for an unterminated quote.
-bool expandPicture(const SYSTEMTIME& time, const char* picture, std::string& out) {
+// Expands a time picture. An unclosed quote runs to the end, as on Windows.
+void expandPicture(const SYSTEMTIME& time, const char* picture, std::string& out) {
     for (const char* p = picture; *p != '\0';) {
         const char c = *p;
         if (c == '\'') {
             ++p;
             for (;;) {
-                if (*p == '\0') return false;
+                if (*p == '\0') return;
                 if (*p == '\'') {
                     if (p[1] == '\'') {
                         out += '\'';
@@ -99,18 +109,38 @@ bool expandPicture(const SYSTEMTIME& time, const char* picture, std::string& out
         out += c;
         ++p;
     }
-    return true;
 }
+#endif
 
 }  // namespace
 
-DWORD GetTickCount() {
+DWORD STANDIN_CALL(GetTickCount)() {
     if (standin::consumeFailure("GetTickCount")) return 0;
     TimeControl& state = control();
     std::lock_guard<std::mutex> lock(state.mutex);
     return state.tickFixed ? state.fixedTick : realTickCount();
 }
 
+#ifdef _WIN32
+// A fixed local time stands for the current one; the rest is Windows' own.
+int vellora_GetTimeFormatA(LCID locale, DWORD flags, const SYSTEMTIME* time, LPCSTR format, LPSTR out,
+                           int outSize) {
+    if (standin::consumeFailure("GetTimeFormatA")) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return 0;
+    }
+    SYSTEMTIME fixed{};
+    if (time == nullptr) {
+        TimeControl& state = control();
+        std::lock_guard<std::mutex> lock(state.mutex);
+        if (state.localTimeFixed) {
+            fixed = state.fixedLocalTime;
+            time = &fixed;
+        }
+    }
+    return GetTimeFormatA(locale, flags, time, format, out, outSize);
+}
+#else
 int GetTimeFormatA(LCID /*locale*/, DWORD flags, const SYSTEMTIME* time, LPCSTR format, LPSTR out,
                    int outSize) {
     if (standin::consumeFailure("GetTimeFormatA")) {
@@ -127,10 +157,7 @@ int GetTimeFormatA(LCID /*locale*/, DWORD flags, const SYSTEMTIME* time, LPCSTR 
         return 0;
     }
     std::string text;
-    if (!expandPicture(when, format, text)) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return 0;
-    }
+    expandPicture(when, format, text);
     const int needed = static_cast<int>(text.size()) + 1;
     if (outSize == 0) return needed;
     if (outSize < needed) {
@@ -141,8 +168,9 @@ int GetTimeFormatA(LCID /*locale*/, DWORD flags, const SYSTEMTIME* time, LPCSTR 
     out[text.size()] = '\0';
     return needed;
 }
+#endif
 
-void Sleep(DWORD milliseconds) {
+void STANDIN_CALL(Sleep)(DWORD milliseconds) {
     if (standin::consumeFailure("Sleep")) return;
     TimeControl& state = control();
     DWORD pause = milliseconds;
@@ -161,7 +189,7 @@ void Sleep(DWORD milliseconds) {
             break;
         }
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(pause));
+    realSleep(pause);
 }
 
 namespace standin {

@@ -7,6 +7,7 @@
 
 #include "platform/windows/win_types.h"
 
+#ifndef _WIN32
 typedef struct _SYSTEMTIME {
     WORD wYear;
     WORD wMonth;
@@ -37,6 +38,7 @@ int GetTimeFormatA(LCID locale, DWORD flags, const SYSTEMTIME* time, LPCSTR form
 // Pauses the calling thread (see standin::SleepMode). A forced failure
 // returns at once without pausing or recording.
 void Sleep(DWORD milliseconds);
+#endif  // _WIN32
 
 namespace standin {
 

@@ -1,7 +1,10 @@
 #pragma once
-// Basic Windows types, sized as on Win64. wchar_t is 32-bit here; every
-// buffer size counts characters, never bytes.
+// Basic Windows types, sized as on Win64. wchar_t is 32-bit here and 16-bit
+// on Windows; every buffer size counts characters, never bytes.
 
+#ifdef _WIN32
+#include "platform/windows/win32/controls.h"
+#else
 #include <cstdint>
 
 typedef int BOOL;
@@ -32,3 +35,4 @@ typedef void (*FARPROC)();
 #ifndef MAX_PATH
 #define MAX_PATH 260
 #endif
+#endif  // _WIN32

@@ -26,7 +26,7 @@ protected:
     PluginState& state() { return *getPluginState(); }
 
     void readHundredFrames() {
-        std::FILE* file = std::fopen(testing_support::dataPath("frames_100.fra").c_str(), "r");
+        std::FILE* file = std::fopen(testing_support::dataPath("frames_100.fra").string().c_str(), "r");
         ASSERT_NE(file, nullptr);
         parseFraFile(state(), file);
         std::fclose(file);

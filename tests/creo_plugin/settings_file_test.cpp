@@ -16,7 +16,7 @@
 
 namespace {
 
-using testing_support::expectMatchesGolden;
+using testing_support::expectMatchesTextGolden;
 using testing_support::PluginTest;
 
 using SettingsFileTest = PluginTest;
@@ -51,14 +51,14 @@ TEST_F(SettingsFileTest, NameCarriesTheRendererVersion) {
 
 TEST_F(SettingsFileTest, DefaultsAreWrittenByteForByte) {
     writeSettings(*getPluginState());
-    expectMatchesGolden(settingsFile(), "settings_defaults.xml");
+    expectMatchesTextGolden(settingsFile(), "settings_defaults.xml");
 }
 
 TEST_F(SettingsFileTest, WritingReplacesTheWholeFile) {
     PluginState* state = getPluginState();
     putSettingsFile(settingsXml("<upAxis>4</upAxis><colour>" + std::string(5000, 'c') + "</colour>"));
     writeSettings(*state);
-    expectMatchesGolden(settingsFile(), "settings_defaults.xml");
+    expectMatchesTextGolden(settingsFile(), "settings_defaults.xml");
 }
 
 TEST_F(SettingsFileTest, EverySettingIsWrittenByteForByte) {
@@ -73,7 +73,7 @@ TEST_F(SettingsFileTest, EverySettingIsWrittenByteForByte) {
     state->setExportPath(L"C:\\Szenen\\W\u00FCrfel & Co \u20AC.vlb");
     state->setFraPath(L"D:\\motion\\caf\u00E9");
     writeSettings(*state);
-    expectMatchesGolden(settingsFile(), "settings_all_fields.xml");
+    expectMatchesTextGolden(settingsFile(), "settings_all_fields.xml");
 }
 
 TEST_F(SettingsFileTest, QualityChangeAndRevertReachTheFile) {
@@ -392,6 +392,9 @@ TEST_F(SettingsFileTest, FailedOpenLeavesTheOldFile) {
 
 TEST_F(SettingsFileTest, VanishedWorkingFolderLosesNothingInMemory) {
     PluginState* state = getPluginState();
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows keeps a process's working folder from being removed";
+#endif
     state->setUpAxis(3);
     std::filesystem::remove_all(folder_.path());
     writeSettings(*state);
@@ -405,7 +408,8 @@ TEST_F(SettingsFileTest, VanishedWorkingFolderLosesNothingInMemory) {
 class SettingsFileUnderCommaLocale : public PluginTest {
 protected:
     void SetUp() override {
-        for (const char* name : {"de_DE.UTF-8", "de_DE.utf8"}) {
+        // Windows names the locale by language and country.
+        for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "German_Germany.1252"}) {
             if (std::setlocale(LC_NUMERIC, name) != nullptr) return;
         }
         GTEST_SKIP() << "de_DE.UTF-8 is not installed (scripts/install-deps.sh generates it)";
@@ -426,7 +430,7 @@ TEST_F(SettingsFileUnderCommaLocale, QualityKeepsItsDecimalPoint) {
 
     PluginState* state = getPluginState();
     writeSettings(*state);
-    expectMatchesGolden(settingsFile(), "settings_defaults.xml");
+    expectMatchesTextGolden(settingsFile(), "settings_defaults.xml");
     state->setTessellationQuality(0.3f);
     writeSettings(*state);
     EXPECT_NE(settingsFile().find("<tessellationQuality>0.300000</tessellationQuality>"), std::string::npos);

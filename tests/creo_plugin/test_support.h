@@ -63,6 +63,14 @@ inline void expectMatchesGolden(const std::string& actual, const std::string& go
     EXPECT_EQ(actual, readBytes(golden)) << "differs from " << golden;
 }
 
+// The same for a file written in text mode: the golden file holds "\n" line
+// ends, the file what the system's text mode makes of them.
+inline void expectMatchesTextGolden(const std::string& actual, const std::string& goldenName) {
+    const std::filesystem::path golden = dataPath(goldenName);
+    ASSERT_TRUE(std::filesystem::exists(golden)) << golden;
+    EXPECT_EQ(actual, testing_support::textModeBytes(readBytes(golden))) << "differs from " << golden;
+}
+
 // A test that starts and ends with an empty TOOLKIT session.
 class SessionTest : public ::testing::Test {
 protected:

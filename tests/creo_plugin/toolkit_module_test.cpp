@@ -32,7 +32,8 @@ protected:
 
     template <typename Function>
     Function entry(const char* name) {
-        return reinterpret_cast<Function>(GetProcAddress(module_, name));
+        // Through the generic function type, which Windows' FARPROC is not.
+        return reinterpret_cast<Function>(reinterpret_cast<void (*)()>(GetProcAddress(module_, name)));
     }
 
     HMODULE module_ = nullptr;

@@ -22,7 +22,7 @@ public:
     explicit ScopedCurrentDirectory(const std::string& folder) {
         char here[4096];
         if (getcwd(here, sizeof here) != nullptr) previous_ = here;
-        mkdir(folder.c_str(), 0700);
+        testing_support::makeFolder(folder);
         if (chdir(folder.c_str()) != 0) ADD_FAILURE() << "cannot enter " << folder;
     }
     ~ScopedCurrentDirectory() {

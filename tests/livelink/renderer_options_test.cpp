@@ -4,12 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <unistd.h>
 #include <string>
 #include <vector>
 
 #include "platform/renderer/renderer_options.h"
 #include "platform/windows/win_services.h"
+#include "tests/fixtures/scratch.h"
 
 namespace {
 
@@ -20,14 +20,14 @@ protected:
     void SetUp() override {
         for (const char* name : {"VELLORA_RENDERER_VERSION", "VELLORA_RENDERER_IDLE_MS", "VELLORA_RENDERER_SCENE_DIR",
                                  "VELLORA_STANDIN_REGISTRY"}) {
-            unsetenv(name);
+            testing_support::unsetEnv(name);
         }
-        setenv("VELLORA_LIVELINK_DIR", "/tmp/announce-here", 1);
+        testing_support::setEnv("VELLORA_LIVELINK_DIR", "/tmp/announce-here");
         standin::registry().clear();
     }
     void TearDown() override {
-        unsetenv("VELLORA_LIVELINK_DIR");
-        unsetenv("VELLORA_RENDERER_VERSION");
+        testing_support::unsetEnv("VELLORA_LIVELINK_DIR");
+        testing_support::unsetEnv("VELLORA_RENDERER_VERSION");
         standin::registry().clear();
     }
 
@@ -86,8 +86,8 @@ TEST_F(RendererOptionsTest, SinglePortAndAnyPort) {
 }
 
 TEST_F(RendererOptionsTest, EnvironmentFillsWhatOptionsLeave) {
-    setenv("VELLORA_RENDERER_VERSION", "6", 1);
-    setenv("VELLORA_RENDERER_IDLE_MS", "1234", 1);
+    testing_support::setEnv("VELLORA_RENDERER_VERSION", "6");
+    testing_support::setEnv("VELLORA_RENDERER_IDLE_MS", "1234");
     RendererOptions options;
     std::string error;
     ASSERT_TRUE(parse({"--port", "7000"}, options, error)) << error;

@@ -78,13 +78,13 @@ class ScopedEnv {
 public:
     ScopedEnv(const char* name, const std::string& value) : name_(name) {
         if (const char* old = std::getenv(name)) old_ = old;
-        setenv(name, value.c_str(), 1);
+        testing_support::setEnv(name, value);
     }
     ~ScopedEnv() {
         if (old_) {
-            setenv(name_.c_str(), old_->c_str(), 1);
+            testing_support::setEnv(name_, old_->c_str());
         } else {
-            unsetenv(name_.c_str());
+            testing_support::unsetEnv(name_);
         }
     }
     ScopedEnv(const ScopedEnv&) = delete;
@@ -116,7 +116,7 @@ public:
           announceEnv_("VELLORA_LIVELINK_DIR", root_ + "/announce"),
           sceneEnv_("VELLORA_RENDERER_SCENE_DIR", root_ + "/scenes"),
           idleEnv_("VELLORA_RENDERER_IDLE_MS", std::to_string(options.renderer_idle_ms)) {
-        for (const char* folder : {"/bin", "/resources", "/announce", "/scenes"}) mkdir((root_ + folder).c_str(), 0700);
+        for (const char* folder : {"/bin", "/resources", "/announce", "/scenes"}) testing_support::makeFolder((root_ + folder));
         if (options_.library_in_bin_folder) {
             linkLibrary(binFolder() + "/" + liveLibraryName(options_.version_major));
         }
@@ -142,7 +142,7 @@ public:
         reset_log_state();
         standin::clearFailures();
         standin::registry().clear();
-        unsetenv("VELLORA_STANDIN_REGISTRY");
+        testing_support::unsetEnv("VELLORA_STANDIN_REGISTRY");
     }
 
     TempInstallation(const TempInstallation&) = delete;

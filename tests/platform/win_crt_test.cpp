@@ -30,7 +30,7 @@ protected:
 };
 
 TEST_F(WinCrt, BackslashesAreSeparators) {
-    ASSERT_EQ(mkdir((dir_ + "/sub").c_str(), 0700), 0);
+    ASSERT_TRUE(testing_support::makeFolder((dir_ + "/sub")));
     const std::wstring path = wide(dir_) + L"\\sub\\scene.vlb";
     FILE* file = _wfopen(path.c_str(), L"wb+");
     ASSERT_NE(file, nullptr);
@@ -44,8 +44,7 @@ TEST_F(WinCrt, WidePathsNameTheirUtf8Files) {
     FILE* file = _wfopen(path.c_str(), L"w");
     ASSERT_NE(file, nullptr);
     ASSERT_EQ(std::fclose(file), 0);
-    struct stat info;
-    EXPECT_EQ(stat((dir_ + "/gr\xC3\xBC\xC3\x9F" "e_\xE4\xB8\xAD.vlb").c_str(), &info), 0);
+    EXPECT_TRUE(testing_support::pathExists(dir_ + "/gr\xC3\xBC\xC3\x9F" "e_\xE4\xB8\xAD.vlb"));
 }
 
 TEST_F(WinCrt, WfopenFailsWithErrno) {
@@ -53,16 +52,17 @@ TEST_F(WinCrt, WfopenFailsWithErrno) {
         std::wstring path;
         std::wstring mode;
         int error;
+        int alsoError;  // what Windows (Wine) sets where it differs
     } cases[] = {
-        {wide(dir_) + L"/missing/scene.vlb", L"wb+", ENOENT},
-        {L"", L"w", EINVAL},
-        {wide(dir_) + L"/x", L"", EINVAL},
-        {wide(dir_), L"r", EACCES},  // a folder is not a file
+        {wide(dir_) + L"/missing/scene.vlb", L"wb+", ENOENT, ENOENT},
+        {L"", L"w", EINVAL, ENOENT},
+        {wide(dir_) + L"/x", L"", EINVAL, EINVAL},
+        {wide(dir_), L"r", EACCES, EACCES},  // a folder is not a file
     };
     for (const auto& c : cases) {
         errno = 0;
         EXPECT_EQ(_wfopen(c.path.c_str(), c.mode.c_str()), nullptr);
-        EXPECT_EQ(errno, c.error);
+        EXPECT_TRUE(errno == c.error || errno == c.alsoError) << errno;
     }
 }
 
@@ -111,7 +111,9 @@ TEST_F(WinCrt, DescriptorCallsDuplicateAndRedirect) {
     FILE* out = std::fopen(target.c_str(), "w");
     ASSERT_NE(out, nullptr);
     const int fd = _fileno(out);
-    EXPECT_EQ(_fileno(nullptr), -1);
+#ifndef _WIN32
+    EXPECT_EQ(_fileno(nullptr), -1);  // Windows' C runtime stops the program instead
+#endif
 
     const int duplicate = _dup(fd);
     ASSERT_GE(duplicate, 0);
@@ -127,7 +129,9 @@ TEST_F(WinCrt, DescriptorCallsDuplicateAndRedirect) {
     EXPECT_EQ(_dup2(fd, spare), 0);
     EXPECT_EQ(_close(spare), 0);
     EXPECT_EQ(_close(spare), -1);
-    EXPECT_EQ(_setmode(spare, _O_BINARY), -1);
+#ifndef _WIN32
+    EXPECT_EQ(_setmode(spare, _O_BINARY), -1);  // Wine answers the closed descriptor's last mode
+#endif
     std::fclose(out);
     EXPECT_EQ(readFile(target), "via duplicate;");
 }

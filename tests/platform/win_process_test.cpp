@@ -18,6 +18,14 @@ using testing_support::widen;
 
 namespace {
 
+// The programs these tests start are shell scripts, which only this system
+// runs; Windows starts .exe files.
+#ifdef _WIN32
+#define SKIP_WITHOUT_SHELL_SCRIPTS() GTEST_SKIP() << "the programs started here are shell scripts"
+#else
+#define SKIP_WITHOUT_SHELL_SCRIPTS() static_cast<void>(0)
+#endif
+
 class ProcessTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -64,6 +72,7 @@ protected:
 };
 
 TEST_F(ProcessTest, StartsTheProgramByItsPath) {
+    SKIP_WITHOUT_SHELL_SCRIPTS();
     const std::string marker = scratch_.at("marker");
     const std::string program = script("probe.sh", "echo \"$0 $#\" > '" + marker + "'; exit 3");
     const DWORD id = start(widen(program));
@@ -79,6 +88,7 @@ TEST_F(ProcessTest, StartsTheProgramByItsPath) {
 }
 
 TEST_F(ProcessTest, WindowsSeparatorsNameTheSameProgram) {
+    SKIP_WITHOUT_SHELL_SCRIPTS();
     const std::string marker = scratch_.at("marker");
     std::wstring program = widen(script("probe.sh", "echo ran > '" + marker + "'"));
     for (wchar_t& c : program) {
@@ -91,6 +101,7 @@ TEST_F(ProcessTest, WindowsSeparatorsNameTheSameProgram) {
 }
 
 TEST_F(ProcessTest, CommandLineBecomesTheArguments) {
+    SKIP_WITHOUT_SHELL_SCRIPTS();
     const std::string marker = scratch_.at("marker");
     const DWORD id = start(L"/bin/sh", L"sh -c \"echo $0:$1 > marker\" first second", nullptr, 0,
                            widen(scratch_.path()).c_str());
@@ -100,6 +111,7 @@ TEST_F(ProcessTest, CommandLineBecomesTheArguments) {
 }
 
 TEST_F(ProcessTest, ProgramMayComeFromTheCommandLineAlone) {
+    SKIP_WITHOUT_SHELL_SCRIPTS();
     const std::string marker = scratch_.at("marker");
     const std::wstring line = L"/bin/sh -c \"echo alone > " + widen(marker) + L"\"";
     const DWORD id = start(L"", line.c_str());
@@ -109,9 +121,10 @@ TEST_F(ProcessTest, ProgramMayComeFromTheCommandLineAlone) {
 }
 
 TEST_F(ProcessTest, InheritsOrReplacesTheEnvironment) {
+    SKIP_WITHOUT_SHELL_SCRIPTS();
     const std::string marker = scratch_.at("marker");
     const std::string program = script("env.sh", "echo \"[$PROBE_A][$PROBE_B]\" >> '" + marker + "'");
-    ::setenv("PROBE_A", "inherited", 1);
+    testing_support::setEnv("PROBE_A", "inherited");
     DWORD id = start(widen(program));
     ASSERT_TRUE(standin::waitForProcessExit(id, 20000));
 
@@ -122,11 +135,12 @@ TEST_F(ProcessTest, InheritsOrReplacesTheEnvironment) {
     wchar_t wide[] = L"PROBE_A=wide\0PROBE_B=too\0";
     id = start(widen(program), nullptr, wide, CREATE_UNICODE_ENVIRONMENT);
     ASSERT_TRUE(standin::waitForProcessExit(id, 20000));
-    ::unsetenv("PROBE_A");
+    testing_support::unsetEnv("PROBE_A");
     EXPECT_EQ(readFile(marker), "[inherited][]\n[][narrow]\n[wide][too]\n");
 }
 
 TEST_F(ProcessTest, OpenFilesPassOnlyWhenHandlesAreInherited) {
+    SKIP_WITHOUT_SHELL_SCRIPTS();
     FILE* held = std::fopen(scratch_.file("held.txt").c_str(), "r");
     ASSERT_NE(held, nullptr);
     const std::string marker = scratch_.at("marker");
@@ -152,19 +166,26 @@ TEST_F(ProcessTest, OpenFilesPassOnlyWhenHandlesAreInherited) {
 TEST_F(ProcessTest, ProgramsThatCannotStartFailCleanly) {
     const std::string text = scratch_.file("text.txt", "not a program");
     const std::string folder = scratch_.folder("folder");
+    // Windows (Wine) tells a missing folder, a file that is no program and a
+    // folder apart; here they are "not found" and "denied".
     const struct {
         std::string program;
         DWORD error;
+        DWORD windowsError;
     } cases[] = {
-        {scratch_.at("missing"), ERROR_FILE_NOT_FOUND},
-        {scratch_.at("missing/deeper"), ERROR_FILE_NOT_FOUND},
-        {text, ERROR_ACCESS_DENIED},
-        {folder, ERROR_ACCESS_DENIED},
+        {scratch_.at("missing"), ERROR_FILE_NOT_FOUND, ERROR_FILE_NOT_FOUND},
+        {scratch_.at("missing/deeper"), ERROR_FILE_NOT_FOUND, ERROR_PATH_NOT_FOUND},
+        {text, ERROR_ACCESS_DENIED, ERROR_BAD_EXE_FORMAT},
+        {folder, ERROR_ACCESS_DENIED, ERROR_INVALID_HANDLE},
     };
     for (const auto& c : cases) {
         SetLastError(0);
         EXPECT_EQ(start(widen(c.program)), 0u) << c.program;
+#ifdef _WIN32
+        EXPECT_EQ(GetLastError(), c.windowsError) << c.program;
+#else
         EXPECT_EQ(GetLastError(), c.error) << c.program;
+#endif
     }
     const auto launches = standin::processLaunches();
     ASSERT_EQ(launches.size(), 4u);

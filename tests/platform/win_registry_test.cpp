@@ -21,6 +21,16 @@ using testing_support::ScratchDir;
 namespace {
 
 const std::wstring kKey = L"SOFTWARE\\Corvan\\Vellora 9";
+
+// Malformed paths: the stand-in finds no key; Windows (Wine) skips an empty
+// name and refuses a leading separator as a bad path.
+#ifdef _WIN32
+constexpr LSTATUS kEmptyNameStatus = ERROR_SUCCESS;
+constexpr LSTATUS kLeadingSeparatorStatus = ERROR_BAD_PATHNAME;
+#else
+constexpr LSTATUS kEmptyNameStatus = ERROR_FILE_NOT_FOUND;
+constexpr LSTATUS kLeadingSeparatorStatus = ERROR_FILE_NOT_FOUND;
+#endif
 const std::string kDataDir = std::string(VELLORA_TEST_DATA_DIR) + "/install/";
 
 class RegistryTest : public ::testing::Test {
@@ -54,6 +64,16 @@ std::wstring wideFrom(const std::vector<BYTE>& bytes) {
 
 std::wstring withNul(const std::wstring& text) { return text + L'\0'; }
 
+// Text stored without its NUL reads back as stored here; Windows (Wine)
+// adds the NUL when the buffer has room for it.
+std::wstring readUnterminated(const std::wstring& text) {
+#ifdef _WIN32
+    return withNul(text);
+#else
+    return text;
+#endif
+}
+
 struct Read {
     LSTATUS status;
     DWORD type;
@@ -84,8 +104,8 @@ TEST_F(RegistryTest, OpensKeysByPathWithoutRegardToCase) {
         {L"", ERROR_SUCCESS},
         {nullptr, ERROR_SUCCESS},
         {L"SOFTWARE\\Corvan\\Vellora 8", ERROR_FILE_NOT_FOUND},
-        {L"SOFTWARE\\\\Corvan", ERROR_FILE_NOT_FOUND},
-        {L"\\SOFTWARE", ERROR_FILE_NOT_FOUND},
+        {L"SOFTWARE\\\\Corvan", kEmptyNameStatus},
+        {L"\\SOFTWARE", kLeadingSeparatorStatus},
         {L"SOFTWARE\\Corvan\\Vellora 9\\Deeper", ERROR_FILE_NOT_FOUND},
     };
     for (const auto& c : cases) {
@@ -230,9 +250,10 @@ INSTANTIATE_TEST_SUITE_P(
         QueryCase{"TextWithItsNul", L"Text", 64, ERROR_SUCCESS, REG_SZ, 4 * W, withNul(L"abc")},
         QueryCase{"TextExactFit", L"Text", 4 * W, ERROR_SUCCESS, REG_SZ, 4 * W, withNul(L"abc")},
         QueryCase{"TextOneByteShort", L"Text", 4 * W - 1, ERROR_MORE_DATA, REG_SZ, 4 * W, L""},
-        QueryCase{"TextWithoutNul", L"Open", 64, ERROR_SUCCESS, REG_SZ, 3 * W, L"abc"},
+        QueryCase{"TextWithoutNul", L"Open", 64, ERROR_SUCCESS, REG_SZ,
+                  static_cast<DWORD>(readUnterminated(L"abc").size()) * W, readUnterminated(L"abc")},
         QueryCase{"NamesWithoutCase", L"TEXT", 64, ERROR_SUCCESS, REG_SZ, 4 * W, withNul(L"abc")},
-        QueryCase{"DwordInFourBytes", L"Number", 4, ERROR_SUCCESS, REG_DWORD, 4, std::wstring(1, static_cast<wchar_t>(0x01020304))},
+        QueryCase{"DwordInFourBytes", L"Number", 4, ERROR_SUCCESS, REG_DWORD, 4, wideFrom({4, 3, 2, 1})},
         QueryCase{"DwordInTwoBytes", L"Number", 2, ERROR_MORE_DATA, REG_DWORD, 4, L""},
         QueryCase{"DefaultByEmptyName", L"", 64, ERROR_SUCCESS, REG_SZ, 8 * W, withNul(L"default")},
         QueryCase{"DefaultByNullName", nullptr, 64, ERROR_SUCCESS, REG_SZ, 8 * W, withNul(L"default")},
@@ -323,7 +344,7 @@ TEST_F(RegistryTest, LoadedValuesReadAsWritten) {
         {HKEY_CURRENT_USER, corvan, L"VelloraActivePath", REG_SZ, withNul(L"C:\\Program Files\\Corvan\\Vellora 9\\")},
         {HKEY_CURRENT_USER, corvan, L"Quoted", REG_SZ, withNul(L"say \"hi\" to C:\\")},
         {HKEY_CURRENT_USER, kKey, L"", REG_SZ, withNul(L"default text")},
-        {HKEY_CURRENT_USER, kKey, L"Unterminated", REG_SZ, L"70"},
+        {HKEY_CURRENT_USER, kKey, L"Unterminated", REG_SZ, readUnterminated(L"70")},
         {HKEY_CURRENT_USER, kKey, L"Expandable", REG_EXPAND_SZ, withNul(L"%TEMP%")},
         {HKEY_CURRENT_USER, kKey, L"Unicode", REG_SZ, withNul(L"Vellora \u00e9\u4e2d\U0001F600")},
         {HKEY_LOCAL_MACHINE, corvan + L"\\Vellora 8", L"BinName", REG_SZ, withNul(L"/opt/corvan/vellora8/bin/vellora")},
@@ -350,7 +371,8 @@ TEST_F(RegistryTest, LoadedValuesReadAsWritten) {
 TEST_F(RegistryTest, LoadsUtf16FilesWithTheirByteOrderMark) {
     const std::wstring text = testing_support::widen(readFile(kDataDir + "sample_v5.reg"));
     std::string utf16 = "\xFF\xFE";
-    for (wchar_t c : text) {
+    for (wchar_t unit16or32 : text) {
+        const uint32_t c = static_cast<uint32_t>(unit16or32);  // a 16-bit wchar_t holds surrogates already
         auto unit = [&utf16](unsigned u) {
             utf16 += static_cast<char>(u & 0xFF);
             utf16 += static_cast<char>(u >> 8);
@@ -359,7 +381,7 @@ TEST_F(RegistryTest, LoadsUtf16FilesWithTheirByteOrderMark) {
             unit(0xD800 + ((c - 0x10000) >> 10));
             unit(0xDC00 + ((c - 0x10000) & 0x3FF));
         } else {
-            unit(static_cast<unsigned>(c));
+            unit(c);
         }
     }
     std::string error;
@@ -458,16 +480,16 @@ TEST_F(RegistryTest, PublishWritesTheFileAndPointsTheVariableAtIt) {
     EXPECT_TRUE(standin::registry().reloadFromEnvironment());
     EXPECT_EQ(readValue(HKEY_CURRENT_USER, kKey, L"BinName").status, ERROR_SUCCESS);
 
-    ::unsetenv("VELLORA_STANDIN_REGISTRY");
+    testing_support::unsetEnv("VELLORA_STANDIN_REGISTRY");
     EXPECT_TRUE(standin::registry().reloadFromEnvironment());
     EXPECT_EQ(Opened(HKEY_CURRENT_USER, kKey.c_str()).status, ERROR_FILE_NOT_FOUND) << "no file: empty";
 }
 
 TEST_F(RegistryTest, AMissingSharedFileIsReported) {
-    ::setenv("VELLORA_STANDIN_REGISTRY", "/nonexistent/shared.reg", 1);
+    testing_support::setEnv("VELLORA_STANDIN_REGISTRY", "/nonexistent/shared.reg");
     std::string error;
     EXPECT_FALSE(standin::registry().reloadFromEnvironment(&error));
-    ::unsetenv("VELLORA_STANDIN_REGISTRY");
+    testing_support::unsetEnv("VELLORA_STANDIN_REGISTRY");
     EXPECT_EQ(error, "cannot read /nonexistent/shared.reg");
     EXPECT_FALSE(standin::registry().saveRegFile("/nonexistent/out.reg"));
 }
@@ -482,9 +504,16 @@ TEST(RegistrySharing, LoadsTheSharedFileAtFirstUse) {
     const std::string path = inherited != nullptr
                                  ? std::string(inherited)
                                  : ::testing::TempDir() + "vellora_first_use_" + std::to_string(::getpid()) + ".reg";
-    ::setenv("VELLORA_FIRST_USE_REG", path.c_str(), 1);
+    testing_support::setEnv("VELLORA_FIRST_USE_REG", path);
     testing_support::writeFile(path, HEADER SECTION "\"VelloraVersion\"=\"Vellora 9\"\r\n");
-    ::setenv("VELLORA_STANDIN_REGISTRY", path.c_str(), 1);
+    testing_support::setEnv("VELLORA_STANDIN_REGISTRY", path);
+#ifdef _WIN32
+    // Windows programs share the real registry instead: what this process
+    // sets up there, the new one finds without loading anything.
+    if (inherited == nullptr) {
+        ASSERT_TRUE(standin::registry().loadRegFile(path));
+    }
+#endif
     EXPECT_EXIT(
         {
             HKEY key = nullptr;
@@ -493,9 +522,12 @@ TEST(RegistrySharing, LoadsTheSharedFileAtFirstUse) {
             std::exit(found ? 0 : 1);
         },
         ::testing::ExitedWithCode(0), "");
-    ::unsetenv("VELLORA_STANDIN_REGISTRY");
-    ::unsetenv("VELLORA_FIRST_USE_REG");
+    testing_support::unsetEnv("VELLORA_STANDIN_REGISTRY");
+    testing_support::unsetEnv("VELLORA_FIRST_USE_REG");
     std::remove(path.c_str());
+#ifdef _WIN32
+    standin::registry().clear();
+#endif
 }
 
 }  // namespace

@@ -43,10 +43,12 @@ TEST_F(TimeTest, FixedTickCountMovesOnlyWhenTold) {
 }
 
 TEST_F(TimeTest, RealTickCountRuns) {
+    // Windows moves the count in steps of about 16 ms, so a pause shows up
+    // less one step or so.
     const DWORD first = GetTickCount();
-    Sleep(15);
+    Sleep(100);
     const DWORD later = GetTickCount();
-    EXPECT_GE(later - first, 15u);
+    EXPECT_GE(later - first, 50u);
     EXPECT_LT(later - first, 5000u);
 }
 
@@ -120,6 +122,7 @@ INSTANTIATE_TEST_SUITE_P(Pictures, TimePicture,
                                            PictureCase{"h tt", 12, 0, 0, "12 PM"},
                                            PictureCase{"'It''s' HH 'o''clock'", 9, 0, 0, "It's 09 o'clock"},
                                            PictureCase{"HHH", 7, 0, 0, "07"},
+                                           PictureCase{"HH 'x", 14, 0, 0, "14 x"},
                                            PictureCase{"", 7, 0, 0, ""}));
 
 TEST_F(TimeTest, FormatsAGivenTimeRatherThanTheClock) {
@@ -148,7 +151,8 @@ TEST_F(TimeTest, BufferSizeIsAskedForOrRespected) {
     SetLastError(0);
     EXPECT_EQ(GetTimeFormatA(LOCALE_USER_DEFAULT, 0, nullptr, "HH':'mm':'ss", out, 8), 0);
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INSUFFICIENT_BUFFER));
-    for (char c : out) EXPECT_EQ(c, 'Z') << "nothing written on failure";
+    // Windows (Wine) fills what fits before failing; nothing goes past it.
+    for (size_t i = 8; i < sizeof out; ++i) EXPECT_EQ(out[i], 'Z') << "nothing written past the buffer";
     EXPECT_EQ(GetTimeFormatA(LOCALE_USER_DEFAULT, 0, nullptr, "HH':'mm':'ss", out, 9), 9);
     EXPECT_STREQ(out, "14:03:07");
     EXPECT_EQ(out[9], 'Z') << "nothing written past the NUL";
@@ -166,9 +170,12 @@ TEST_F(TimeTest, BadArgumentsFail) {
         DWORD error;
     } cases[] = {
         {"hour 24", 0, &bad, "HH", ERROR_INVALID_PARAMETER},
-        {"unclosed quote", 0, nullptr, "HH 'x", ERROR_INVALID_PARAMETER},
+#ifndef _WIN32
+        // The stand-in formats pictures only; Windows takes the locale's
+        // own picture for none and knows flags such as 1 (no minutes).
         {"no picture", 0, nullptr, nullptr, ERROR_INVALID_PARAMETER},
         {"flags", 1, nullptr, "HH", ERROR_INVALID_FLAGS},
+#endif
     };
     for (const auto& c : cases) {
         SetLastError(0);

@@ -8,8 +8,12 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
+#ifdef _WIN32
+#include <io.h>
+#else
+#include <sys/wait.h>
+#endif
 
 #include <cstdio>
 #include <fstream>
@@ -33,17 +37,25 @@ void writeEmptyScene(const std::string& name) {
     nox::noxSceneapi_oo wrapper(&factory);
 }
 
-bool exists(const std::string& path) {
-    struct stat info;
-    return stat(path.c_str(), &info) == 0;
-}
+bool exists(const std::string& path) { return testing_support::pathExists(path); }
 
 // Identity of what a descriptor refers to, to see that it was not redirected.
+#ifdef _WIN32
+// Windows files have no inode numbers: the volume and file index name the
+// file, or the handle itself where the file has no index (a pipe).
+std::pair<uint64_t, uint64_t> identity(int fd) {
+    const HANDLE handle = reinterpret_cast<HANDLE>(_get_osfhandle(fd));
+    BY_HANDLE_FILE_INFORMATION info = {};
+    if (!GetFileInformationByHandle(handle, &info)) return {0, reinterpret_cast<uintptr_t>(handle)};
+    return {info.dwVolumeSerialNumber, (uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow};
+}
+#else
 std::pair<dev_t, ino_t> identity(int fd) {
     struct stat info = {};
     fstat(fd, &info);
     return {info.st_dev, info.st_ino};
 }
+#endif
 
 class FileFactory : public ::testing::Test {
 protected:
@@ -112,13 +124,16 @@ TEST_F(FileFactory, ArraysLeaveAsBinaryRuns) {
 // Names are UTF-8 and Windows paths: backslashes separate folders, and any
 // other byte, quotes included, is part of the name.
 TEST_F(FileFactory, NamesOpenTheFileOfThatName) {
-    ASSERT_EQ(mkdir(dir_.file("sub").c_str(), 0700), 0);
+    ASSERT_TRUE(testing_support::makeFolder(dir_.file("sub")));
     const scene_test::NameCase cases[] = {
         {"scene.vlb", "scene.vlb"},
         {"--", "--"},
         {"-x", "-x"},
         {"sub\\scene.vlb", "sub/scene.vlb"},
-        {"say \"hi\" 'there'.vlb", "say \"hi\" 'there'.vlb"},
+#ifndef _WIN32
+        {"say \"hi\" 'there'.vlb", "say \"hi\" 'there'.vlb"},  // Windows refuses '"' in names
+#endif
+        {"it's 'there'.vlb", "it's 'there'.vlb"},
         {"gr\xC3\xBC\xC3\x9F" "e \xE4\xB8\xAD.vlb", "gr\xC3\xBC\xC3\x9F" "e \xE4\xB8\xAD.vlb"},
         // The same letters in Windows-1252 are no UTF-8: each bad byte
         // becomes U+FFFD, so they name another file.
@@ -131,18 +146,32 @@ TEST_F(FileFactory, NamesOpenTheFileOfThatName) {
         ASSERT_TRUE(exists(dir_.file(c.expected)));
         EXPECT_EQ(readFile(dir_.file(c.expected)), headerBannerVersion());
     }
-    EXPECT_FALSE(exists(dir_.file("gr\xFC\xDF" "e.vlb")));
+    // Nor were the Windows-1252 bytes read as the letters they stand for.
+    EXPECT_FALSE(exists(dir_.file("gr\xC3\xBC\xC3\x9F" "e.vlb")));
+#ifndef _WIN32
+    EXPECT_FALSE(exists(dir_.file("gr\xFC\xDF" "e.vlb")));  // Windows names cannot hold the bytes
+#endif
 }
 
 // Every way of not getting a file: "opening file" with the reason on
 // standard error, and the name quoted in the exception.
+// The C runtime's reason for a name too long: Windows has none of its own.
+#ifdef _WIN32
+const char* const kNameTooLong = "No such file or directory";
+#else
+const char* const kNameTooLong = "File name too long";
+#endif
+
 TEST_F(FileFactory, UnopenableNamesThrowWithTheQuotedName) {
     const scene_test::NameCase cases[] = {
         {dir_.file("missing/scene.vlb"), "No such file or directory"},
         {dir_.path() + "\\missing\\scene.vlb", "No such file or directory"},
-        {dir_.file(std::string(300, 'n')), "File name too long"},
-        {dir_.file(std::string(2 * 1024 * 1024, 'n')), "File name too long"},
-        {dir_.path(), "Is a directory"},
+        {dir_.file(std::string(300, 'n')), kNameTooLong},
+        {dir_.file(std::string(2 * 1024 * 1024, 'n')), kNameTooLong},
+        {dir_.path(), testing_support::kFolderOpenReason},
+#ifdef _WIN32
+        {dir_.file("say \"hi\".vlb"), "Invalid argument"},
+#endif
         {"", "No such file or directory"},
         {dir_.file(std::string("a\0b", 3)), "Invalid argument"},
     };
@@ -235,6 +264,40 @@ struct ChildResult {
     std::string err;
 };
 
+#ifdef _WIN32
+// Windows cannot fork: the body runs in this process with descriptors 1
+// and 2 pointed at the files, and both are put back afterwards.
+ChildResult runInChild(const TempDir& dir, void (*body)()) {
+    const std::string outPath = dir.file("child.out");
+    const std::string errPath = dir.file("child.err");
+    std::fflush(nullptr);
+    const int savedOut = dup(1);
+    const int savedErr = dup(2);
+    const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_BINARY, _S_IREAD | _S_IWRITE);
+    const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_BINARY, _S_IREAD | _S_IWRITE);
+    ChildResult result;
+    // A new program's standard error is unbuffered; Wine's C runtime buffers
+    // this one once it names a file.
+    std::setvbuf(stderr, nullptr, _IONBF, 0);
+    if (savedOut >= 0 && savedErr >= 0 && out >= 0 && err >= 0 && dup2(out, 1) == 0 && dup2(err, 2) == 0) {
+        result.exit_code = 0;
+        try {
+            body();
+        } catch (...) {
+            result.exit_code = 91;
+        }
+        std::fflush(nullptr);
+    }
+    dup2(savedOut, 1);
+    dup2(savedErr, 2);
+    for (int fd : {savedOut, savedErr, out, err}) {
+        if (fd >= 0) close(fd);
+    }
+    result.out = readFile(outPath);
+    result.err = readFile(errPath);
+    return result;
+}
+#else
 ChildResult runInChild(const TempDir& dir, void (*body)()) {
     const std::string outPath = dir.file("child.out");
     const std::string errPath = dir.file("child.err");
@@ -264,6 +327,7 @@ ChildResult runInChild(const TempDir& dir, void (*body)()) {
     result.err = readFile(errPath);
     return result;
 }
+#endif
 
 TEST_F(FileFactory, DashSendsTheSceneToStandardOutputAndLaterPrintsToStandardError) {
     const ChildResult child = runInChild(dir_, [] {

@@ -457,7 +457,7 @@ std::string programPathOfLength(const ScratchDir& scratch, size_t length) {
     std::string path = scratch.path();
     while (path.size() + 1 + 100 < length) {
         path += "/" + std::string(99, 'd');
-        ::mkdir(path.c_str(), 0755);
+        testing_support::makeFolder(path);
     }
     path += "/" + std::string(length - path.size() - 1, 'p');
     testing_support::writeFile(path, "#!/bin/sh\n");
@@ -507,7 +507,8 @@ TEST_F(InstallLookupTest, UnterminatedTextEndsAtTheEndOfTheData) {
 
 TEST_F(InstallLookupTest, OddSizedTextDataIsCutToWholeCharacters) {
     const Installation placed = install(HKEY_CURRENT_USER, L"Vellora 9");
-    std::vector<BYTE> data(2 * sizeof(wchar_t) + 3, 0);
+    // "ab" and one byte short of a third character, whatever wchar_t's size.
+    std::vector<BYTE> data(3 * sizeof(wchar_t) - 1, 0);
     const wchar_t text[] = L"ab";
     std::memcpy(data.data(), text, 2 * sizeof(wchar_t));
     data[2 * sizeof(wchar_t)] = 'c';
@@ -608,12 +609,12 @@ TEST_F(InstallLookupTest, LaunchStartsTheProgramWithTheSharedRegistry) {
     setBase(HKEY_CURRENT_USER, L"VelloraVersion", L"Vellora 9");
     const std::string marker = scratch_.at("probe.txt");
     ASSERT_TRUE(standin::registry().publish(scratch_.at("shared.reg")));
-    ::setenv("VELLORA_LAUNCH_PROBE_MARKER", marker.c_str(), 1);
+    testing_support::setEnv("VELLORA_LAUNCH_PROBE_MARKER", marker);
     const size_t handlesBefore = standin::openProcessHandles();
 
     const bool launched = launch_renderer(7, 20);
-    ::unsetenv("VELLORA_LAUNCH_PROBE_MARKER");
-    ::unsetenv("VELLORA_STANDIN_REGISTRY");
+    testing_support::unsetEnv("VELLORA_LAUNCH_PROBE_MARKER");
+    testing_support::unsetEnv("VELLORA_STANDIN_REGISTRY");
     ASSERT_TRUE(launched);
     EXPECT_EQ(standin::openProcessHandles(), handlesBefore) << "both handles are closed at once";
 
@@ -636,8 +637,9 @@ TEST_F(InstallLookupTest, LaunchStartsTheProgramWithTheSharedRegistry) {
     EXPECT_EQ(exitCode, 0);
     char directory[4096] = {};
     ASSERT_NE(getcwd(directory, sizeof directory - 1), nullptr);
-    EXPECT_EQ(testing_support::readFile(marker), std::string("argc=1\nargv0=") + VELLORA_LAUNCH_PROBE + "\ncwd=" +
-                                                     directory + "\nregistry=Vellora 9\n");
+    EXPECT_EQ(testing_support::readFile(marker),
+              testing_support::textModeBytes(std::string("argc=1\nargv0=") + VELLORA_LAUNCH_PROBE + "\ncwd=" +
+                                             directory + "\nregistry=Vellora 9\n"));
 }
 #endif
 
@@ -716,7 +718,9 @@ TEST(PathHelpers, SizesBeyondFourGigabytes) {
     ScratchDir scratch;
     const std::string path = scratch.file("sparse.bin");
     const uint64_t size = 5ull << 30;
-    ASSERT_EQ(::truncate(path.c_str(), static_cast<off_t>(size)), 0);
+    std::error_code error;
+    std::filesystem::resize_file(testing_support::fsPath(path), size, error);
+    ASSERT_FALSE(error) << error.message();
     EXPECT_EQ(file_size(widen(path)), size);
 }
 

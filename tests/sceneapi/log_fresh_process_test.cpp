@@ -20,7 +20,7 @@ TEST(LogFreshProcess, MillisecondsOfTheFirstTimeStampAreZero) {
     standin::setTickCount(987654321 + 42);
     SCENEAPI_LOG_AT(LogLevel::Info, "f.cpp", 10) << "second";
     EXPECT_EQ(testing_support::readFile(install.resourceFolder + "/sceneapi.log"),
-              "f.cpp:9 - 23:59:59.000 INFO:  first\nf.cpp:10 - 23:59:59.042 INFO:  second\n");
+              testing_support::textModeBytes("f.cpp:9 - 23:59:59.000 INFO:  first\nf.cpp:10 - 23:59:59.042 INFO:  second\n"));
     reset_log_state();
     standin::registry().clear();
     standin::resetTime();

@@ -51,13 +51,13 @@ protected:
 TEST_F(LogTest, LineNamesFileLineTimeLevelAndMessage) {
     SCENEAPI_LOG_AT(LogLevel::Warning, "C:\\src\\importers/sceneapi/dev/velloralive_loader.cpp", 234)
         << "NO shared handle";
-    EXPECT_EQ(logText(), "velloralive_loader.cpp:234 - 14:03:07.000 WARNING:  NO shared handle\n");
+    EXPECT_EQ(logText(), testing_support::textModeBytes("velloralive_loader.cpp:234 - 14:03:07.000 WARNING:  NO shared handle\n"));
 }
 
 TEST_F(LogTest, MacroNamesTheCallersSourceLine) {
     const int line = __LINE__ + 1;
     SCENEAPI_LOG(LogLevel::Info) << "here " << 42 << ' ' << 1.5;
-    EXPECT_EQ(logText(), "log_test.cpp:" + std::to_string(line) + " - 14:03:07.000 INFO:  here 42 1.5\n");
+    EXPECT_EQ(logText(), testing_support::textModeBytes("log_test.cpp:" + std::to_string(line) + " - 14:03:07.000 INFO:  here 42 1.5\n"));
 }
 
 TEST_F(LogTest, EveryLevelUpToDebug4IsWrittenWithItsWord) {
@@ -74,7 +74,7 @@ TEST_F(LogTest, EveryLevelUpToDebug4IsWrittenWithItsWord) {
         SCENEAPI_LOG_AT(l.level, "a.cpp", 1) << "m";
         if (l.word != nullptr) expected += std::string("a.cpp:1 - 14:03:07.000 ") + l.word + ":  m\n";
     }
-    EXPECT_EQ(logText(), expected);
+    EXPECT_EQ(logText(), testing_support::textModeBytes(expected));
     EXPECT_STREQ(log_level_word(LogLevel::None), "NONE");
 }
 
@@ -85,7 +85,7 @@ TEST_F(LogTest, LevelsOutsideTheEnumerationReadNoWordOutsideTheTable) {
         EXPECT_STREQ(log_level_word(static_cast<LogLevel>(level)), "NONE") << level;
     }
     SCENEAPI_LOG_AT(static_cast<LogLevel>(-1), "o.cpp", 4) << "below";
-    EXPECT_EQ(logText(), "o.cpp:4 - 14:03:07.000 NONE:  below\n");
+    EXPECT_EQ(logText(), testing_support::textModeBytes("o.cpp:4 - 14:03:07.000 NONE:  below\n"));
 }
 
 TEST_F(LogTest, SourceFileIsTheTextAfterTheLastSeparatorOfEitherKind) {
@@ -101,7 +101,7 @@ TEST_F(LogTest, SourceFileIsTheTextAfterTheLastSeparatorOfEitherKind) {
         SCENEAPI_LOG_AT(LogLevel::Info, c.source, 7) << "x";
         expected += std::string(c.name) + ":7 - 14:03:07.000 INFO:  x\n";
     }
-    EXPECT_EQ(logText(), expected);
+    EXPECT_EQ(logText(), testing_support::textModeBytes(expected));
 }
 
 TEST_F(LogTest, MillisecondsCountFromTheFirstTimeStamp) {
@@ -119,7 +119,7 @@ TEST_F(LogTest, MillisecondsCountFromTheFirstTimeStamp) {
         SCENEAPI_LOG_AT(LogLevel::Debug, "t.cpp", 3) << step.tick;
         expected += std::string("t.cpp:3 - 14:03:07.") + step.millis + " DEBUG:  " + std::to_string(step.tick) + "\n";
     }
-    EXPECT_EQ(logText(), expected);
+    EXPECT_EQ(logText(), testing_support::textModeBytes(expected));
 }
 
 TEST_F(LogTest, MillisecondsSurviveTheTickCounterWrapping) {
@@ -127,14 +127,14 @@ TEST_F(LogTest, MillisecondsSurviveTheTickCounterWrapping) {
     SCENEAPI_LOG_AT(LogLevel::Info, "w.cpp", 1) << "before";
     standin::setTickCount(0x10u);  // 0x110 = 272 ms later
     SCENEAPI_LOG_AT(LogLevel::Info, "w.cpp", 2) << "after";
-    EXPECT_EQ(logText(), "w.cpp:1 - 14:03:07.000 INFO:  before\nw.cpp:2 - 14:03:07.272 INFO:  after\n");
+    EXPECT_EQ(logText(), testing_support::textModeBytes("w.cpp:1 - 14:03:07.000 INFO:  before\nw.cpp:2 - 14:03:07.272 INFO:  after\n"));
 }
 
 TEST_F(LogTest, FirstTimeStampOfAProcessIsZeroWhateverTheClockShows) {
     standin::setTickCount(987654321);
     standin::setLocalTime(23, 59, 59);
     SCENEAPI_LOG_AT(LogLevel::Info, "f.cpp", 9) << "first";
-    EXPECT_EQ(logText(), "f.cpp:9 - 23:59:59.000 INFO:  first\n");
+    EXPECT_EQ(logText(), testing_support::textModeBytes("f.cpp:9 - 23:59:59.000 INFO:  first\n"));
 }
 
 TEST_F(LogTest, UnformattableTimeIsReplacedByAnErrorText) {
@@ -143,7 +143,7 @@ TEST_F(LogTest, UnformattableTimeIsReplacedByAnErrorText) {
     standin::setTickCount(kFirstTick + 5);
     SCENEAPI_LOG_AT(LogLevel::Error, "e.cpp", 6) << "time";
     // The first tick is taken at the first successful time stamp.
-    EXPECT_EQ(logText(), "e.cpp:5 - Error in NowTime() ERROR:  no time\ne.cpp:6 - 14:03:07.000 ERROR:  time\n");
+    EXPECT_EQ(logText(), testing_support::textModeBytes("e.cpp:5 - Error in NowTime() ERROR:  no time\ne.cpp:6 - 14:03:07.000 ERROR:  time\n"));
 }
 
 TEST_F(LogTest, MessagesAreAppendedToAnExistingLog) {
@@ -151,7 +151,9 @@ TEST_F(LogTest, MessagesAreAppendedToAnExistingLog) {
     SCENEAPI_LOG_AT(LogLevel::Info, "a.cpp", 1) << "one";
     reset_log_state();  // as a later process would
     SCENEAPI_LOG_AT(LogLevel::Info, "a.cpp", 2) << "two";
-    EXPECT_EQ(logText(), "earlier line\na.cpp:1 - 14:03:07.000 INFO:  one\na.cpp:2 - 14:03:07.000 INFO:  two\n");
+    // The earlier line was written as it stands; the log appends in text mode.
+    EXPECT_EQ(logText(), "earlier line\n" + testing_support::textModeBytes("a.cpp:1 - 14:03:07.000 INFO:  one\n"
+                                                                           "a.cpp:2 - 14:03:07.000 INFO:  two\n"));
 }
 
 struct SizeCase {
@@ -165,7 +167,7 @@ TEST_P(LogRestart, LogOfTwentyMebibytesStartsAfresh) {
     testing_support::writeFile(logPath_, "");
     ASSERT_EQ(::truncate(logPath_.c_str(), GetParam().size), 0);
     SCENEAPI_LOG_AT(LogLevel::Info, "r.cpp", 1) << "next process";
-    const std::string line = "r.cpp:1 - 14:03:07.000 INFO:  next process\n";
+    const std::string line = testing_support::textModeBytes("r.cpp:1 - 14:03:07.000 INFO:  next process\n");
     const uint64_t size = file_size(testing_support::widen(logPath_));
     if (GetParam().emptied) {
         EXPECT_EQ(logText(), line);
@@ -187,7 +189,7 @@ TEST_F(LogTest, LogStaysOpenOnceOpened) {
     standin::registry().clear();  // the installation goes away
     SCENEAPI_LOG_AT(LogLevel::Info, "o.cpp", 2) << "two";
     EXPECT_EQ(*acquire_log_file(), opened);
-    EXPECT_EQ(logText(), "o.cpp:1 - 14:03:07.000 INFO:  one\no.cpp:2 - 14:03:07.000 INFO:  two\n");
+    EXPECT_EQ(logText(), testing_support::textModeBytes("o.cpp:1 - 14:03:07.000 INFO:  one\no.cpp:2 - 14:03:07.000 INFO:  two\n"));
 }
 
 // Counts how often the message was built.
@@ -215,7 +217,7 @@ TEST_F(LogTest, MacroIsOneStatementInsideIfAndElse) {
         else
             SCENEAPI_LOG_AT(LogLevel::Info, "i.cpp", 2) << "else";
     }
-    EXPECT_EQ(logText(), "i.cpp:1 - 14:03:07.000 INFO:  then\ni.cpp:2 - 14:03:07.000 INFO:  else\n");
+    EXPECT_EQ(logText(), testing_support::textModeBytes("i.cpp:1 - 14:03:07.000 INFO:  then\ni.cpp:2 - 14:03:07.000 INFO:  else\n"));
 }
 
 TEST_F(LogTest, NoInstallationMeansNoLogAndNoComplaint) {
@@ -235,7 +237,8 @@ TEST_F(LogTest, LogReadsTheResourceFolderOfVersionsFiveToTwenty) {
     const Installation five = addInstallation(scratch_, HKEY_LOCAL_MACHINE, L"Vellora 5");
     addInstallation(scratch_, HKEY_LOCAL_MACHINE, L"Vellora 21");
     SCENEAPI_LOG_AT(LogLevel::Info, "v.cpp", 1) << "five";
-    EXPECT_EQ(readFile(five.resourceFolder + "/sceneapi.log"), "v.cpp:1 - 14:03:07.000 INFO:  five\n");
+    EXPECT_EQ(readFile(five.resourceFolder + "/sceneapi.log"),
+              testing_support::textModeBytes("v.cpp:1 - 14:03:07.000 INFO:  five\n"));
 }
 
 struct OpenFailureCase {
@@ -251,7 +254,7 @@ TEST_P(LogOpenFailure, ComplainsOnStandardErrorAndTriesAgainNextTime) {
     if (c.useFaultInjection) {
         standin::failCall("_wfopen", 3);  // two messages and the check below
     } else {
-        ASSERT_EQ(::mkdir(logPath_.c_str(), 0755), 0);
+        ASSERT_TRUE(testing_support::makeFolder(logPath_));
     }
     int built = 0;
     ::testing::internal::CaptureStderr();
@@ -265,7 +268,7 @@ TEST_P(LogOpenFailure, ComplainsOnStandardErrorAndTriesAgainNextTime) {
     if (c.useFaultInjection) {
         // The next message opens the log after all.
         SCENEAPI_LOG_AT(LogLevel::Error, "x.cpp", 3) << "now";
-        EXPECT_EQ(logText(), "x.cpp:3 - 14:03:07.000 ERROR:  now\n");
+        EXPECT_EQ(logText(), testing_support::textModeBytes("x.cpp:3 - 14:03:07.000 ERROR:  now\n"));
     }
 }
 
@@ -273,7 +276,7 @@ void PrintTo(const OpenFailureCase& c, std::ostream* os) { *os << c.name; }
 
 INSTANTIATE_TEST_SUITE_P(Cases, LogOpenFailure,
                          ::testing::Values(OpenFailureCase{"OpenRefused", true, "Permission denied"},
-                                           OpenFailureCase{"NameTakenByAFolder", false, "Is a directory"}),
+                                           OpenFailureCase{"NameTakenByAFolder", false, testing_support::kFolderOpenReason}),
                          [](const ::testing::TestParamInfo<OpenFailureCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -11,7 +11,11 @@
 
 #include <gtest/gtest.h>
 
+#ifdef _WIN32
+#include <io.h>
+#else
 #include <dirent.h>
+#endif
 
 #include <cstdio>
 #include <cstdlib>
@@ -212,10 +216,17 @@ private:
 // compare counts, not values).
 inline int openDescriptorCount() {
     int count = 0;
+#ifdef _WIN32
+    // The C runtime's own table: a descriptor is open when it has a handle.
+    for (int fd = 0; fd < 2048; ++fd) {
+        if (_get_osfhandle(fd) != -1) ++count;
+    }
+#else
     if (DIR* dir = opendir("/proc/self/fd")) {
         while (readdir(dir) != nullptr) ++count;
         closedir(dir);
     }
+#endif
     return count;
 }
 

@@ -3,7 +3,9 @@
 
 #include "writer_test_support.h"
 
+#ifndef _WIN32
 #include <sys/mman.h>
+#endif
 
 #include <cstring>
 #include <string>
@@ -188,6 +190,7 @@ TEST(WriterLimits, EndsWithoutBeginsLowerTheDepthAndKeepDefaults) {
     EXPECT_BYTES(expected, out);
 }
 
+#ifndef _WIN32
 // A stream that keeps the first bytes written to it and only counts the
 // rest, so that gigabytes can pass through it.
 class CountingStream {
@@ -240,7 +243,12 @@ private:
 
 // The count word of a float triple run counts scalars in 32 bits; a larger
 // array leaves only the triples that it can count.
+#endif
+
 TEST(WriterLimits, HugeFloat3RunKeepsItsCountWordTrue) {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows has no counting stream: 8 GB through a pipe take minutes under Wine";
+#else
     const int32_t triples = INT32_MAX / 3 + 1;
     const ZeroPages pages(static_cast<size_t>(triples) * 12);
     if (pages.data() == nullptr) GTEST_SKIP() << "no address space for the array";
@@ -258,6 +266,7 @@ TEST(WriterLimits, HugeFloat3RunKeepsItsCountWordTrue) {
     EXPECT_EQ(static_cast<uint32_t>(INT32_MAX / 3 * 3), count_word);
     const size_t text = std::strlen("\"v\" [ ") + std::strlen("] ,\n");
     EXPECT_EQ(text + 8 + static_cast<size_t>(count_word) * 4, stream.total());
+#endif
 }
 
 TEST(WriterLimits, NullStreamWritesNothingAndKeepsResults) {

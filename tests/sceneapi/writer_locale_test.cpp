@@ -27,7 +27,8 @@ class WriterCommaLocale : public testing::Test {
 protected:
     void SetUp() override {
         for (const char* candidate : {"de_DE.UTF-8", "de_DE.utf8", "de_DE", "fr_FR.UTF-8", "fr_FR.utf8", "nl_NL.UTF-8",
-                                      "es_ES.UTF-8", "it_IT.UTF-8", "ru_RU.UTF-8"}) {
+                                      "es_ES.UTF-8", "it_IT.UTF-8", "ru_RU.UTF-8",
+                                      "German_Germany.1252"}) {  // Windows' name
             if (std::setlocale(LC_NUMERIC, candidate) && formatted(0.5) == "0,5") {
                 name_ = numeric_locale();
                 return;

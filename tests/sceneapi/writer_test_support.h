@@ -18,6 +18,34 @@
 namespace writer_test {
 
 // A FILE* writing into memory; bytes() gives everything written so far.
+#ifdef _WIN32
+// Windows has no memory streams: a binary temporary file stands in, removed
+// when closed.
+class MemoryStream {
+public:
+    MemoryStream() : file_(std::tmpfile()) {}
+    ~MemoryStream() {
+        if (file_) std::fclose(file_);
+    }
+    MemoryStream(const MemoryStream&) = delete;
+    MemoryStream& operator=(const MemoryStream&) = delete;
+
+    FILE* file() const { return file_; }
+    std::string bytes() {
+        std::fflush(file_);
+        const long end = std::ftell(file_);
+        std::string content(end > 0 ? static_cast<size_t>(end) : 0, '\0');
+        std::rewind(file_);
+        const size_t read = std::fread(&content[0], 1, content.size(), file_);
+        content.resize(read);
+        std::fseek(file_, 0, SEEK_END);
+        return content;
+    }
+
+private:
+    FILE* file_;
+};
+#else
 class MemoryStream {
 public:
     MemoryStream() : file_(open_memstream(&buffer_, &size_)) {}
@@ -39,6 +67,7 @@ private:
     size_t size_ = 0;
     FILE* file_;
 };
+#endif
 
 struct WriterOptions {
     bool binary_arrays = false;

@@ -1,0 +1,42 @@
+#include "creo_plugin/AssemblyTraversal.h"
+
+namespace {
+
+constexpr int kComponentFeature = 1000;
+
+// -1 and 1 show a layer's items.
+bool isShown(ProLayerDisplay status) { return ((status + 1) & ~2) == 0; }
+
+// Every layer that holds the component shows it; a component on no layer
+// passes. The layer array is ours to free.
+bool allLayersShown(ProLayerItem& item) {
+    ProLayer* layers = nullptr;
+    if (ProLayeritemLayersGet(nullptr, &item, &layers) != PRO_TK_NO_ERROR || layers == nullptr) return true;
+    int count = 0;
+    if (ProArraySizeGet(layers, &count) != PRO_TK_NO_ERROR) count = 0;
+    bool shown = true;
+    for (int i = 0; i < count; ++i) {
+        ProLayerDisplay display = 1;
+        if (ProLayerDisplaystatusGet(&layers[i], &display) == PRO_TK_NO_ERROR && !isShown(display)) shown = false;
+    }
+    ProArray array = layers;
+    ProArrayFree(&array);
+    return shown;
+}
+
+}  // namespace
+
+ProError filterComponentFeature(ProFeature* feature, TraversalFrame* frame) {
+    ProFeattype type = 0;
+    if (ProFeatureTypeGet(feature, &type) != PRO_TK_NO_ERROR || type != kComponentFeature) return PRO_TK_CONTINUE;
+    ProMdl model = nullptr;
+    if (ProAsmcompMdlGet(feature, &model) != PRO_TK_NO_ERROR) return PRO_TK_CONTINUE;
+    ProFeatStatus status = -1;
+    const bool statusRead = ProFeatureStatusGet(feature, &status) == PRO_TK_NO_ERROR;
+    ProLayerItem item{};
+    ProLayerItemInit(PRO_LAYER_FEAT, feature->id, frame->model, &item);
+    ProLayerItemStatus itemStatus = 1;
+    ProLayeritemStatusGet(&item, nullptr, &itemStatus);
+    const bool shown = allLayersShown(item);
+    return statusRead && status == 0 && itemStatus == 1 && shown ? PRO_TK_NO_ERROR : PRO_TK_CONTINUE;
+}

@@ -1,0 +1,59 @@
+// The C runtime's file calls, with injected failures in front of them.
+#define VELLORA_WIN32_REAL_CALLS
+#include "platform/windows/win_crt.h"
+#include "platform/windows/win_faults.h"
+#include "platform/windows/win_filesystem.h"
+
+#include <cerrno>
+
+namespace {
+
+// A failure the test asked for: errno set as the call would set it.
+bool failing(const char* function, int error) {
+    if (!standin::consumeFailure(function)) return false;
+    errno = error;
+    return true;
+}
+
+}  // namespace
+
+extern "C" {
+
+FILE* vellora_wfopen(const wchar_t* path, const wchar_t* mode) {
+    return failing("_wfopen", EACCES) ? nullptr : _wfopen(path, mode);
+}
+
+errno_t vellora_wfopen_s(FILE** stream, const wchar_t* path, const wchar_t* mode) {
+    if (stream == nullptr) return EINVAL;
+    if (failing("_wfopen_s", EACCES)) {
+        *stream = nullptr;
+        return EACCES;
+    }
+    return _wfopen_s(stream, path, mode);
+}
+
+int vellora_dup(int fd) { return failing("_dup", EBADF) ? -1 : _dup(fd); }
+
+int vellora_dup2(int fd, int target) { return failing("_dup2", EBADF) ? -1 : _dup2(fd, target); }
+
+int vellora_close(int fd) { return failing("_close", EBADF) ? -1 : _close(fd); }
+
+FILE* vellora_fdopen(int fd, const char* mode) { return failing("_fdopen", EBADF) ? nullptr : _fdopen(fd, mode); }
+
+int vellora_setmode(int fd, int mode) { return failing("_setmode", EINVAL) ? -1 : _setmode(fd, mode); }
+
+int vellora_wstat64i32(const wchar_t* path, struct _stat64i32* status) {
+    return failing("_wstat64i32", ENOENT) ? -1 : _wstat64i32(path, status);
+}
+
+FILE* vellora_wfsopen(const wchar_t* path, const wchar_t* mode, int shareFlag) {
+    return failing("_wfsopen", EACCES) ? nullptr : _wfsopen(path, mode, shareFlag);
+}
+
+int vellora_fseeki64(FILE* stream, int64_t offset, int origin) {
+    return failing("_fseeki64", EINVAL) ? -1 : _fseeki64(stream, offset, origin);
+}
+
+int64_t vellora_ftelli64(FILE* stream) { return failing("_ftelli64", EINVAL) ? -1 : _ftelli64(stream); }
+
+}  // extern "C"
