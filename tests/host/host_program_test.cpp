@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <string>
 
+#include "platform/renderer/scene_model.h"
 #include "tests/fixtures/scratch.h"
 
 namespace {
@@ -22,6 +23,28 @@ std::string quoted(const std::string& text) {
     std::string out = "'";
     for (char c : text) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
     return out + "'";
+}
+
+// Triangles of every mesh object below a group.
+long countTriangles(const renderer::Group& group) {
+    long triangles = 0;
+    for (const auto& object : group.objects) triangles += static_cast<long>(object.mesh.triangles.size() / 3);
+    for (const auto& child : group.groups) triangles += countTriangles(child);
+    return triangles;
+}
+
+// The scene a stand-in renderer stored as its n-th, read back.
+renderer::Scene storedScene(const std::string& folder, int n) {
+    renderer::Scene scene;
+    renderer::ReadError error;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        const std::string name = entry.path().filename().string();
+        if (name.size() > 4 && name.compare(name.size() - 4, 4, ".txt") == 0 &&
+            name.find("_scene_" + std::to_string(n) + ".txt") != std::string::npos) {
+            EXPECT_TRUE(renderer::readSceneFile(entry.path().string(), scene, error)) << error.message();
+        }
+    }
+    return scene;
 }
 
 class HostProgram : public ::testing::Test {
@@ -92,6 +115,38 @@ TEST_F(HostProgram, StepsComeFromAScriptFileBeforeThoseOfTheCommandLine) {
     EXPECT_EQ(run.output.find("dialog \"Vellora_Settings\""), std::string::npos) << "--quiet prints no dialog";
     EXPECT_NE(settingsFile().find("<tessellationQuality>0.300000</tessellationQuality>"), std::string::npos);
     EXPECT_NE(settingsFile().find("<selectionMode>manual</selectionMode>"), std::string::npos);
+}
+
+TEST_F(HostProgram, ASessionExportsRendersAndUpdatesOnlyTheEditedPart) {
+    const std::string sceneFile = scratch_.path() + "/session.vlb";
+    const std::string rendererRoot = scratch_.path() + "/renderer";
+    const HostRun run = host("--renderer " + quoted(rendererRoot) +
+                             " 'settings quality=0.5 axis=zaxis nurbs=off ok' " + quoted("export " + sceneFile) +
+                             " render 'edit CUBE' update");
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+
+    const std::string settings = settingsFile();
+    EXPECT_NE(settings.find("<tessellationQuality>0.500000</tessellationQuality>"), std::string::npos) << settings;
+    EXPECT_NE(settings.find("<upAxis>2</upAxis>"), std::string::npos);
+    EXPECT_NE(settings.find("session.vlb</exportPath>"), std::string::npos);
+
+    renderer::Scene exported;
+    renderer::ReadError error;
+    ASSERT_TRUE(renderer::readSceneFile(sceneFile, exported, error)) << error.message();
+    EXPECT_EQ(exported.upAxis(), 2);
+    EXPECT_EQ(exported.meterScale(), 1000);
+    const long exportedTriangles = countTriangles(exported.root);
+    EXPECT_GT(exportedTriangles, 0);
+
+    // Render sends the whole model; Update after the edit sends only the cube.
+    const renderer::Scene rendered = storedScene(rendererRoot + "/scenes", 1);
+    const renderer::Scene updated = storedScene(rendererRoot + "/scenes", 2);
+    EXPECT_EQ(countTriangles(rendered.root), exportedTriangles);
+    const long updatedTriangles = countTriangles(updated.root);
+    EXPECT_GT(updatedTriangles, 0);
+    EXPECT_LT(updatedTriangles, exportedTriangles);
+    ASSERT_FALSE(updated.root.groups.empty());
+    EXPECT_EQ(updated.root.groups[0].name, "SAMPLE");
 }
 
 }  // namespace
