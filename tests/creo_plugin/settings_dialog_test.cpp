@@ -232,4 +232,18 @@ TEST_F(SettingsDialog, WithoutAModelShowsNothingButHasReadTheFile) {
     EXPECT_EQ(state().settings.upAxis, 4);
 }
 
+TEST_F(SettingsDialog, RenderWithTheAnimationPromptOpensTheAnimationDialogInsideIt) {
+    state().settings.promptForMechanism = true;
+    std::vector<std::string> activeWhileAsked;
+    user().press(kDialog, "Vellora_Export");
+    user().inspect("Vellora_Animation", [&](standin::toolkit::Dialog&) {
+        activeWhileAsked = session().dialogs().activeDialogs();
+    });
+    user().press("Vellora_Animation", "Vellora_Animation_Cancel");
+    showSettingsDialog(state());
+    EXPECT_EQ(activeWhileAsked, (std::vector<std::string>{kDialog, "Vellora_Animation"}));
+    EXPECT_TRUE(session().dialogs().activeDialogs().empty());
+    EXPECT_EQ(session().dialogs().last(kDialog)->exitStatus, 0);
+}
+
 }  // namespace
