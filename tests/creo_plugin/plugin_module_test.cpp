@@ -2,10 +2,13 @@
 // loaded through LoadLibraryW it starts in the session of the program that
 // loaded it.
 
-#include <elf.h>
 #include <gtest/gtest.h>
+#ifndef _WIN32
+#include <elf.h>
+#endif
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -19,6 +22,45 @@ namespace {
 
 using standin::toolkit::session;
 
+#ifdef _WIN32
+// A little-endian number at an offset of the image, 0 past its end.
+std::uint32_t readNumber(const std::string& image, std::size_t at, std::size_t size) {
+    std::uint32_t value = 0;
+    if (at > image.size() || image.size() - at < size) return 0;
+    for (std::size_t i = size; i-- > 0;) value = value << 8 | static_cast<unsigned char>(image[at + i]);
+    return value;
+}
+
+// The names in a DLL's export table: what GetProcAddress can find by name.
+std::vector<std::string> exportedNames(const std::string& image) {
+    std::vector<std::string> names;
+    const std::size_t pe = readNumber(image, 0x3c, 4);
+    if (image.compare(0, 2, "MZ") != 0 || image.compare(pe, 4, std::string("PE\0\0", 4)) != 0) return names;
+    const std::size_t sectionCount = readNumber(image, pe + 6, 2);
+    const std::size_t optional = pe + 24;
+    const std::size_t sections = optional + readNumber(image, pe + 20, 2);
+    if (readNumber(image, optional, 2) != 0x20b) return names;  // PE32+
+    auto fileOffset = [&](std::uint32_t rva) -> std::size_t {
+        for (std::size_t i = 0; i < sectionCount; ++i) {
+            const std::size_t at = sections + i * 40;
+            const std::uint32_t start = readNumber(image, at + 12, 4);
+            const std::uint32_t size = readNumber(image, at + 16, 4);
+            if (rva >= start && rva - start < size) return readNumber(image, at + 20, 4) + (rva - start);
+        }
+        return image.size();
+    };
+    const std::size_t exports = fileOffset(readNumber(image, optional + 112, 4));
+    const std::size_t count = readNumber(image, exports + 24, 4);
+    const std::size_t nameTable = fileOffset(readNumber(image, exports + 32, 4));
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::size_t name = fileOffset(readNumber(image, nameTable + 4 * i, 4));
+        if (name >= image.size()) break;
+        names.emplace_back(image.c_str() + name);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+#else
 // The names of the functions and data a shared object defines in its
 // dynamic symbol table: what a loader can find in it.
 std::vector<std::string> exportedNames(const std::string& image) {
@@ -48,6 +90,7 @@ std::vector<std::string> exportedNames(const std::string& image) {
     std::sort(names.begin(), names.end());
     return names;
 }
+#endif
 
 class PluginModule : public testing_support::PluginTest {};
 
