@@ -40,6 +40,8 @@ int vellora_wstat64i32(const wchar_t* path, struct _stat64i32* status);
 FILE* vellora_wfsopen(const wchar_t* path, const wchar_t* mode, int shareFlag);
 int vellora_fseeki64(FILE* stream, int64_t offset, int origin);
 int64_t vellora_ftelli64(FILE* stream);
+BOOL vellora_MoveFileExW(LPCWSTR existing, LPCWSTR replacement, DWORD flags);
+BOOL vellora_DeleteFileW(LPCWSTR path);
 
 DWORD vellora_GetTickCount(void);
 int vellora_GetTimeFormatA(LCID locale, DWORD flags, const SYSTEMTIME* time, LPCSTR format, LPSTR out,
@@ -76,6 +78,8 @@ LSTATUS vellora_RegCloseKey(HKEY key);
 #define _wfsopen(...) vellora_wfsopen(__VA_ARGS__)
 #define _fseeki64(...) vellora_fseeki64(__VA_ARGS__)
 #define _ftelli64(...) vellora_ftelli64(__VA_ARGS__)
+#define MoveFileExW(...) vellora_MoveFileExW(__VA_ARGS__)
+#define DeleteFileW(...) vellora_DeleteFileW(__VA_ARGS__)
 #define GetTickCount(...) vellora_GetTickCount(__VA_ARGS__)
 #define GetTimeFormatA(...) vellora_GetTimeFormatA(__VA_ARGS__)
 #define Sleep(...) vellora_Sleep(__VA_ARGS__)

@@ -38,6 +38,18 @@ int vellora_dup2(int fd, int target) { return failing("_dup2", EBADF) ? -1 : _du
 
 int vellora_close(int fd) { return failing("_close", EBADF) ? -1 : _close(fd); }
 
+BOOL vellora_MoveFileExW(LPCWSTR existing, LPCWSTR replacement, DWORD flags) {
+    if (!standin::consumeFailure("MoveFileExW")) return MoveFileExW(existing, replacement, flags);
+    SetLastError(ERROR_ACCESS_DENIED);
+    return FALSE;
+}
+
+BOOL vellora_DeleteFileW(LPCWSTR path) {
+    if (!standin::consumeFailure("DeleteFileW")) return DeleteFileW(path);
+    SetLastError(ERROR_ACCESS_DENIED);
+    return FALSE;
+}
+
 FILE* vellora_fdopen(int fd, const char* mode) { return failing("_fdopen", EBADF) ? nullptr : _fdopen(fd, mode); }
 
 int vellora_setmode(int fd, int mode) { return failing("_setmode", EINVAL) ? -1 : _setmode(fd, mode); }
