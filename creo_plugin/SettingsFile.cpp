@@ -229,9 +229,9 @@ void writeSettings(const PluginState& state) {
     File file(_wfopen(temporary.c_str(), L"w"));
     if (!file) return;
     const bool saved = document.SaveFile(file.get());
-    const bool flushed = std::fflush(file.get()) == 0 && std::ferror(file.get()) == 0;
+    // The close writes out what is still buffered and fails when it cannot.
     const bool closed = std::fclose(file.release()) == 0;
-    if (!saved || !flushed || !closed || !MoveFileExW(temporary.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING)) {
+    if (!saved || !closed || !MoveFileExW(temporary.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING)) {
         DeleteFileW(temporary.c_str());
     }
 }

@@ -1,7 +1,6 @@
 #include "RepeatLinkFactory.h"
 
 #include <algorithm>
-#include <climits>
 #include <cstdint>
 #include <utility>
 

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <new>
 #include <string>
+#include <type_traits>
 
 namespace vt = noxScene_value_type;
 
@@ -146,32 +147,25 @@ void noxScene_api_file::put_numbers(noxScene_text_run& run, int type, const void
     const float* f = static_cast<const float*>(value);
     const double* d = static_cast<const double*>(value);
     const int32_t* i = static_cast<const int32_t*>(value);
-    auto floats = [&](int count) {
+    auto numbers = [&run](const auto* values, int count) {
         for (int k = 0; k < count; ++k) {
             if (k > 0) run.put(' ');
-            run.general(f[k]);
-        }
-    };
-    auto ints = [&](int count) {
-        for (int k = 0; k < count; ++k) {
-            if (k > 0) run.put(' ');
-            run.integer(i[k]);
+            if constexpr (std::is_integral<std::remove_pointer_t<decltype(values)>>::value) {
+                run.integer(values[k]);
+            } else {
+                run.general(values[k]);
+            }
         }
     };
     switch (type) {
-    case vt::FLOAT3: floats(3); break;
+    case vt::FLOAT3: numbers(f, 3); break;
     case vt::FLOAT4:
-    case vt::FLOAT4_B: floats(4); break;
+    case vt::FLOAT4_B: numbers(f, 4); break;
     case vt::FLOAT: run.general(replaced_if_unreadable(f[0])); break;
     case vt::DOUBLE: run.fixed16(d[0]); break;
-    case vt::DOUBLE3:
-        for (int k = 0; k < 3; ++k) {
-            if (k > 0) run.put(' ');
-            run.general(d[k]);
-        }
-        break;
+    case vt::DOUBLE3: numbers(d, 3); break;
     case vt::INT:
-    case vt::INT_B: ints(1); break;
+    case vt::INT_B: numbers(i, 1); break;
     case vt::BOOL:
         if (i[0]) {
             run.put("on", 2);
@@ -180,10 +174,10 @@ void noxScene_api_file::put_numbers(noxScene_text_run& run, int type, const void
         }
         break;
     case vt::MATRIX: put_narrowed_matrix(run, d); break;
-    case vt::FLOAT2: floats(2); break;
-    case vt::INT2: ints(2); break;
-    case vt::INT3: ints(3); break;
-    case vt::INT4: ints(4); break;
+    case vt::FLOAT2: numbers(f, 2); break;
+    case vt::INT2: numbers(i, 2); break;
+    case vt::INT3: numbers(i, 3); break;
+    case vt::INT4: numbers(i, 4); break;
     default: break;
     }
 }
