@@ -26,10 +26,9 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
-#include <cstdarg>
 #include <cstdio>
-#include <functional>
 #include <cstdlib>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -224,6 +223,38 @@ struct Contender {
     double total = 0;
 };
 
+using SceneCalls = std::function<void(noxScene_api_file&)>;
+
+void set_up(noxScene_api_file& w, bool binary) {
+    w.set_format_flags(binary ? noxScene_api_file::FORMAT_BINARY_ARRAYS : 0);
+}
+
+// The bytes the writer writes for the scene.
+std::string writer_image(bool binary, const SceneCalls& scene) {
+    return image_of([&](FILE* f) {
+        noxScene_api_file w(f, binary);
+        set_up(w, binary);
+        scene(w);
+    });
+}
+
+// The writer as a contender: one writer serves all iterations on a stream.
+Contender writer_contender(bool binary, const SceneCalls& scene) {
+    struct Writer {
+        FILE* stream = nullptr;
+        std::unique_ptr<noxScene_api_file> w;
+    };
+    auto writer = std::make_shared<Writer>();
+    return {[writer, binary, scene](FILE* f) {
+        if (f != writer->stream) {
+            writer->w.reset(new noxScene_api_file(f, binary));
+            set_up(*writer->w, binary);
+            writer->stream = f;
+        }
+        scene(*writer->w);
+    }};
+}
+
 // Times every contender in each iteration, rotating which goes first; the
 // benchmark's own time is the first contender's.
 bool time_side_by_side(benchmark::State& state, Sink sink, const std::string& image,
@@ -261,22 +292,10 @@ double per_second(double amount, benchmark::State& state, double total) {
 }
 
 void measure_binary(benchmark::State& state, const Mesh& m, Sink sink) {
-    const std::string image = image_of([&](FILE* f) {
-        noxScene_api_file w(f, true);
-        w.set_format_flags(2);
-        write_mesh(w, m, true);
-    });
-    FILE* stream = nullptr;
-    std::unique_ptr<noxScene_api_file> w;
+    const SceneCalls scene = [&m](noxScene_api_file& w) { write_mesh(w, m, true); };
+    const std::string image = writer_image(true, scene);
     std::vector<Contender> contenders = {
-        {[&](FILE* f) {
-             if (f != stream) {
-                 w.reset(new noxScene_api_file(f, true));
-                 w->set_format_flags(2);
-                 stream = f;
-             }
-             write_mesh(*w, m, true);
-         }},
+        writer_contender(true, scene),
         {[&](FILE* f) { std::fwrite(image.data(), 1, image.size(), f); }},
     };
     if (!time_side_by_side(state, sink, image, contenders)) return;
@@ -290,28 +309,15 @@ void measure_binary(benchmark::State& state, const Mesh& m, Sink sink) {
 }
 
 // The writer against the printf path and a raw write of the same text.
-void measure_text(benchmark::State& state, const std::function<void(noxScene_api_file&)>& scene,
-                  const std::function<void(FILE*)>& printf_path, double floats, double values) {
-    const std::string image = image_of([&](FILE* f) {
-        noxScene_api_file w(f, false);
-        w.set_format_flags(0);
-        scene(w);
-    });
+void measure_text(benchmark::State& state, const SceneCalls& scene, const std::function<void(FILE*)>& printf_path,
+                  double floats, double values) {
+    const std::string image = writer_image(false, scene);
     if (image != image_of(printf_path)) {
         state.SkipWithError("the writer and the printf path wrote different bytes");
         return;
     }
-    FILE* stream = nullptr;
-    std::unique_ptr<noxScene_api_file> w;
     std::vector<Contender> contenders = {
-        {[&](FILE* f) {
-             if (f != stream) {
-                 w.reset(new noxScene_api_file(f, false));
-                 w->set_format_flags(0);
-                 stream = f;
-             }
-             scene(*w);
-         }},
+        writer_contender(false, scene),
         {printf_path},
         {[&](FILE* f) { std::fwrite(image.data(), 1, image.size(), f); }},
     };

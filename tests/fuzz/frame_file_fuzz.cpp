@@ -5,11 +5,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 
 #include "creo_plugin/FraFile.h"
 #include "creo_plugin/PluginState.h"
+#include "fuzz_input.h"
 #include "platform/toolkit/session.h"
 
 namespace {
@@ -18,10 +18,6 @@ std::size_t recordsIn(const std::string& text) {
     std::size_t records = 0;
     for (std::size_t at = text.find("Part:"); at != std::string::npos; at = text.find("Part:", at + 1)) ++records;
     return records;
-}
-
-void check(bool holds) {
-    if (!holds) std::abort();
 }
 
 }  // namespace
@@ -37,12 +33,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::fclose(file);
 
     for (const auto& entry : state.animationFrames) {
-        check(entry.first.table_num >= 1 && entry.first.table_num <= PRO_MAX_ASSEM_LEVEL);
-        check(entry.second.size() >= 2);
+        fuzz::require(entry.first.table_num >= 1 && entry.first.table_num <= PRO_MAX_ASSEM_LEVEL,
+                      "a path holds 1 to 25 ids");
+        fuzz::require(entry.second.size() >= 2, "a path has at least two frames");
         for (const Matrix4& frame : entry.second) {
-            check(frame[0][3] == 0.0 && frame[1][3] == 0.0 && frame[2][3] == 0.0 && frame[3][3] == 1.0);
+            fuzz::require(frame[0][3] == 0.0 && frame[1][3] == 0.0 && frame[2][3] == 0.0 && frame[3][3] == 1.0,
+                          "a frame's last column is 0, 0, 0, 1");
         }
     }
-    check(state.frameCount >= 0 && static_cast<std::size_t>(state.frameCount) <= recordsIn(text));
+    fuzz::require(state.frameCount >= 0 && static_cast<std::size_t>(state.frameCount) <= recordsIn(text),
+                  "the frame count lies between 0 and the records of the file");
     return 0;
 }

@@ -1,6 +1,7 @@
 // Bad input to the scene-file writer: texts beyond the 1 MiB buffers, ends
 // without begins, null arguments and a null stream.
 
+#include "scene_test_support.h"
 #include "writer_test_support.h"
 
 #ifndef _WIN32
@@ -61,15 +62,9 @@ TEST(WriterLimits, IndentationOfManyLinesStopsAtTheBuffer) {
     EXPECT_EQ("     \n     \n", out.substr(head.size(), 12));
 }
 
-std::string hex_of_as(size_t count) {
-    std::string hex("xX");
-    for (size_t i = 0; i < count; ++i) hex += "61";
-    return hex;
-}
-
 TEST(WriterLimits, NameTooLongToQuoteLeavesInHexForm) {
     const std::string out = written([](noxScene_api_file& w) { w.begin_group(long_text().c_str(), true); });
-    EXPECT_EQ("\ngroup " + hex_of_as(long_text().size()) + " {\n", out);
+    EXPECT_EQ("\ngroup " + scene_test::hexName(long_text()) + " {\n", out);
 }
 
 // A name keeps its quotes exactly as long as both buffers hold it with them:
@@ -99,7 +94,7 @@ TEST_P(WriterLongNames, StayQuotedExactlyWhileTheyFit) {
         },
         {false, c.indent});
     const std::string blanks(c.indent ? static_cast<size_t>(c.depth) : 0, ' ');
-    const std::string expected_name = c.quoted ? blanks + "\"" + name + "\"" : hex_of_as(c.length);
+    const std::string expected_name = c.quoted ? blanks + "\"" + name + "\"" : scene_test::hexName(name);
     ASSERT_EQ(head.size() + expected_name.size() + 3, out.size());
     EXPECT_TRUE(out == head + expected_name + " ,\n");
 }
