@@ -9,7 +9,7 @@ set(CMAKE_CXX_COMPILER ${VELLORA_MINGW_TRIPLE}-g++-posix)
 set(CMAKE_RC_COMPILER ${VELLORA_MINGW_TRIPLE}-windres)
 
 # Dependencies built from Debian's sources land in the build tree
-# (cmake/WindowsDependencies.cmake); the rest comes from the MinGW sysroot.
+# (cmake/VelloraWindows.cmake); the rest comes from the MinGW sysroot.
 set(CMAKE_FIND_ROOT_PATH /usr/${VELLORA_MINGW_TRIPLE} ${CMAKE_BINARY_DIR}/deps)
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)

@@ -5,9 +5,6 @@
 set -e
 action=$1
 export WINEPREFIX="$2"
-export WINEDEBUG=-all
-export WINEDLLOVERRIDES="mscoree,mshtml=;winedbg.exe=d"
-unset DISPLAY WAYLAND_DISPLAY
 server=/usr/lib/wine/wineserver
 case "$action" in
   start)
@@ -17,7 +14,7 @@ case "$action" in
     # The server and the programs wineboot leaves running outlive this
     # script: they must not hold the test runner's output open.
     "$server" -p </dev/null >/dev/null 2>&1
-    /usr/lib/wine/wine64 wineboot --init </dev/null >/dev/null 2>&1
+    "$(dirname "$0")/wine-run.sh" "$WINEPREFIX" wineboot --init </dev/null >/dev/null 2>&1
     ;;
   stop)
     "$server" -k 2>/dev/null || true

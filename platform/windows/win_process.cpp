@@ -69,6 +69,12 @@ HANDLE newHandle(ProcessTable& state, HandleKind kind, DWORD processId) {
     return reinterpret_cast<HANDLE>(value);
 }
 
+// A process and a thread handle of the stand-in's own for the program.
+void handOutHandles(ProcessTable& state, LPPROCESS_INFORMATION processInformation, DWORD processId) {
+    processInformation->hProcess = newHandle(state, HandleKind::Process, processId);
+    processInformation->hThread = newHandle(state, HandleKind::Thread, processId);
+}
+
 #ifdef _WIN32
 void reapEnded(ProcessTable&) {}
 
@@ -221,8 +227,7 @@ DWORD startProgram(ProcessTable& state, standin::ProcessLaunch& launch, LPCWSTR 
     if (spawnError != 0) return windowsError(spawnError);
     launch.processId = static_cast<DWORD>(pid);
     state.running.insert(pid);
-    processInformation->hProcess = newHandle(state, HandleKind::Process, launch.processId);
-    processInformation->hThread = newHandle(state, HandleKind::Thread, launch.processId);
+    handOutHandles(state, processInformation, launch.processId);
     return ERROR_SUCCESS;
 }
 #endif
@@ -261,8 +266,7 @@ BOOL STANDIN_CALL(CreateProcessW)(LPCWSTR applicationName, LPWSTR commandLine,
         error = ERROR_INVALID_PARAMETER;
     } else if (state.mode == standin::ProcessMode::Record) {
         launch.processId = state.nextRecordedId++;
-        processInformation->hProcess = newHandle(state, HandleKind::Process, launch.processId);
-        processInformation->hThread = newHandle(state, HandleKind::Thread, launch.processId);
+        handOutHandles(state, processInformation, launch.processId);
     } else {
         error = startProgram(state, launch, applicationName, commandLine, processAttributes, threadAttributes,
                              inheritHandles, creationFlags, environment, currentDirectory, startupInfo,

@@ -136,6 +136,20 @@ bool resolve(const Store& state, HKEY key, OpenKey& where) {
     return true;
 }
 
+// Gives the key's names as stored, whatever their case was asked in; false
+// (and the names left as they are) when the store has no such key.
+bool toStoredNames(Store& state, OpenKey& where) {
+    std::vector<std::wstring> storedNames;
+    if (standin::regtext::findKey(state.hives[where.hive], where.path, &storedNames) == nullptr) return false;
+    where.path = std::move(storedNames);
+    return true;
+}
+
+void recordOpen(Store& state, uintptr_t handle, const OpenKey& where, REGSAM access) {
+    state.open[handle] = where;
+    state.opens.push_back({standin::regtext::fullKeyName(where.hive, where.path), access});
+}
+
 // Runs `change` on the hive's tree and the names of the key path, under the
 // lock; nothing happens for an unknown hive or a malformed path.
 template <typename Change>
@@ -180,12 +194,8 @@ LSTATUS vellora_RegOpenKeyExW(HKEY key, LPCWSTR subKey, DWORD options, REGSAM ac
     std::vector<std::wstring> below;
     if (subKey != nullptr) standin::regtext::splitKeyPath(subKey, below);
     where.path.insert(where.path.end(), below.begin(), below.end());
-    std::vector<std::wstring> storedNames;
-    if (standin::regtext::findKey(state.hives[where.hive], where.path, &storedNames) != nullptr) {
-        where.path = storedNames;
-    }
-    state.open[reinterpret_cast<uintptr_t>(*result)] = where;
-    state.opens.push_back({standin::regtext::fullKeyName(where.hive, where.path), access});
+    toStoredNames(state, where);
+    recordOpen(state, reinterpret_cast<uintptr_t>(*result), where, access);
     return ERROR_SUCCESS;
 }
 
@@ -219,16 +229,11 @@ LSTATUS RegOpenKeyExW(HKEY key, LPCWSTR subKey, DWORD /*options*/, REGSAM access
     std::vector<std::wstring> below;
     if (subKey != nullptr && !standin::regtext::splitKeyPath(subKey, below)) return ERROR_FILE_NOT_FOUND;
     where.path.insert(where.path.end(), below.begin(), below.end());
-    std::vector<std::wstring> storedNames;
-    if (standin::regtext::findKey(state.hives[where.hive], where.path, &storedNames) == nullptr) {
-        return ERROR_FILE_NOT_FOUND;
-    }
-    where.path = storedNames;
+    if (!toStoredNames(state, where)) return ERROR_FILE_NOT_FOUND;
 
     const uintptr_t handle = state.nextHandle;
     state.nextHandle += 4;
-    state.open[handle] = where;
-    state.opens.push_back({standin::regtext::fullKeyName(where.hive, where.path), access});
+    recordOpen(state, handle, where, access);
     *result = reinterpret_cast<HKEY>(handle);
     return ERROR_SUCCESS;
 }

@@ -116,7 +116,9 @@ public:
           announceEnv_("VELLORA_LIVELINK_DIR", root_ + "/announce"),
           sceneEnv_("VELLORA_RENDERER_SCENE_DIR", root_ + "/scenes"),
           idleEnv_("VELLORA_RENDERER_IDLE_MS", std::to_string(options.renderer_idle_ms)) {
-        for (const char* folder : {"/bin", "/resources", "/announce", "/scenes"}) testing_support::makeFolder((root_ + folder));
+        for (const char* folder : {"/bin", "/resources", "/announce", "/scenes"}) {
+            testing_support::makeFolder(root_ + folder);
+        }
         if (options_.library_in_bin_folder) {
             linkLibrary(binFolder() + "/" + liveLibraryName(options_.version_major));
         }

@@ -30,7 +30,7 @@ protected:
 };
 
 TEST_F(WinCrt, BackslashesAreSeparators) {
-    ASSERT_TRUE(testing_support::makeFolder((dir_ + "/sub")));
+    ASSERT_TRUE(testing_support::makeFolder(dir_ + "/sub"));
     const std::wstring path = wide(dir_) + L"\\sub\\scene.vlb";
     FILE* file = _wfopen(path.c_str(), L"wb+");
     ASSERT_NE(file, nullptr);

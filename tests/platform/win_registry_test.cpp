@@ -530,10 +530,6 @@ TEST(RegistrySharing, LoadsTheSharedFileAtFirstUse) {
 #endif
 }
 
-}  // namespace
-
-namespace {
-
 // Files no registry editor writes, but a file may hold: a chain of nested
 // keys far deeper than any recursion could follow, a long hex value
 // continued over many lines, and very many sibling keys. Each is read,
