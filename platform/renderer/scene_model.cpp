@@ -60,30 +60,34 @@ const Parameter* findIn(const Parameters& parameters, const std::string& name) {
     return nullptr;
 }
 
+// An import option given as one number.
+bool importOption(const Scene& scene, const char* name, double& value) {
+    const Parameter* option = scene.hasImportOptions ? scene.importOptions.find(name) : nullptr;
+    if (option == nullptr) return false;
+    const std::vector<double> n = option->numbers();
+    if (n.size() != 1) return false;
+    value = n[0];
+    return true;
+}
+
 }  // namespace
 
 const Parameter* Shader::find(const std::string& name) const { return findIn(parameters, name); }
 const Parameter* Section::find(const std::string& name) const { return findIn(parameters, name); }
 
 double Scene::meterScale() const {
-    const Parameter* scale = hasImportOptions ? importOptions.find("meter_scale") : nullptr;
-    if (scale == nullptr) return 1;
-    const std::vector<double> n = scale->numbers();
-    return n.size() == 1 && std::isfinite(n[0]) && n[0] > 0 ? n[0] : 1;
+    double scale = 0;
+    return importOption(*this, "meter_scale", scale) && std::isfinite(scale) && scale > 0 ? scale : 1;
 }
 
 int Scene::upAxis() const {
-    const Parameter* axis = hasImportOptions ? importOptions.find("import_up_vector") : nullptr;
-    if (axis == nullptr) return 1;
-    const std::vector<double> n = axis->numbers();
-    return n.size() == 1 && n[0] >= 0 && n[0] <= 5 ? static_cast<int>(n[0]) : 1;
+    double axis = 0;
+    return importOption(*this, "import_up_vector", axis) && axis >= 0 && axis <= 5 ? static_cast<int>(axis) : 1;
 }
 
 bool Scene::adjustCamera() const {
-    const Parameter* adjust = hasImportOptions ? importOptions.find("import_adjust_camera") : nullptr;
-    if (adjust == nullptr) return true;
-    const std::vector<double> n = adjust->numbers();
-    return n.size() != 1 || n[0] != 0;
+    double adjust = 0;
+    return !importOption(*this, "import_adjust_camera", adjust) || adjust != 0;
 }
 
 namespace {
@@ -148,21 +152,9 @@ Matrix matrixFrom(const std::vector<double>& n, size_t at = 0) {
 
 constexpr double kPi = 3.14159265358979323846;
 
-Matrix scaleMatrix(double x, double y, double z) {
-    Matrix m = identityMatrix();
-    m[0] = x;
-    m[5] = y;
-    m[10] = z;
-    return m;
-}
+Matrix scaleMatrix(double x, double y, double z) { return Matrix{{x, 0, 0, 0, 0, y, 0, 0, 0, 0, z, 0, 0, 0, 0, 1}}; }
 
-Matrix translateMatrix(double x, double y, double z) {
-    Matrix m = identityMatrix();
-    m[12] = x;
-    m[13] = y;
-    m[14] = z;
-    return m;
-}
+Matrix translateMatrix(double x, double y, double z) { return Matrix{{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, x, y, z, 1}}; }
 
 // Degrees about x, then y, then z.
 Matrix rotateMatrix(double x, double y, double z) {
@@ -182,8 +174,7 @@ Matrix rotateMatrix(double x, double y, double z) {
 // Transform statements of a block: "transform" applies a matrix before the
 // ones given so far, "set transform" replaces them; scale, rotate and
 // translate are matrices of their own. False when the statement is none.
-bool applyTransform(const Statement& statement, Matrix& transform, bool* seen = nullptr) {
-    const Head head = headOf(statement);
+bool applyTransform(const Statement& statement, const Head& head, Matrix& transform, bool* seen = nullptr) {
     if (head.definition) return false;
     std::vector<double> n;
     if (head.keyword == "set" && head.next < statement.items.size() && isWord(statement.items[head.next], "transform") &&
@@ -205,8 +196,8 @@ bool applyTransform(const Statement& statement, Matrix& transform, bool* seen = 
 }
 
 // "id" and "flags" with one whole number.
-bool applyNumbering(const Statement& statement, bool& hasId, uint32_t& id, bool& hasFlags, uint32_t& flags) {
-    const Head head = headOf(statement);
+bool applyNumbering(const Statement& statement, const Head& head, bool& hasId, uint32_t& id, bool& hasFlags,
+                    uint32_t& flags) {
     std::vector<double> n;
     if (head.definition || !numbersAfter(statement, head.next, 1, n)) return false;
     if (n[0] < 0 || n[0] > 4294967295.0 || n[0] != std::floor(n[0])) return false;
@@ -326,16 +317,13 @@ private:
                 modifyNext = true;
                 continue;
             }
-            if (applyTransform(statement, group.transform) ||
-                applyNumbering(statement, group.hasId, group.id, group.hasFlags, group.flags)) {
+            if (applyTransform(statement, head, group.transform) ||
+                applyNumbering(statement, head, group.hasId, group.id, group.hasFlags, group.flags) ||
+                material(statement, head, group.materials, group.materialRefs)) {
                 continue;
             }
             if (!statement.hasBody) {
-                if (head.keyword == "material" && !head.definition && statement.items.size() == head.next + 1) {
-                    group.materialRefs.push_back(firstLabel(statement, head.next));
-                } else {
-                    group.parameters.push_back(parameter(statement));
-                }
+                group.parameters.push_back(parameter(statement));
                 continue;
             }
             if (head.keyword == "group") {
@@ -349,9 +337,6 @@ private:
                 Object object;
                 if (!buildObject(statement, head, object)) return false;
                 group.objects.push_back(std::move(object));
-            } else if (head.keyword == "material") {
-                Material material = buildMaterial(statement, head);
-                (material.definition ? scene_.materials : group.materials).push_back(std::move(material));
             } else if (head.keyword == "camera" && !head.definition) {
                 Camera camera = buildCamera(statement, head);
                 camera.modify = modify;
@@ -398,6 +383,21 @@ private:
         return section;
     }
 
+    // A material block, kept by the scene when it is a definition, or a
+    // "material <name>" statement that names one.
+    bool material(const Statement& statement, const Head& head, std::vector<Material>& materials,
+                  std::vector<std::string>& refs) {
+        if (head.keyword != "material") return false;
+        if (statement.hasBody) {
+            Material material = buildMaterial(statement, head);
+            (material.definition ? scene_.materials : materials).push_back(std::move(material));
+            return true;
+        }
+        if (head.definition || statement.items.size() != head.next + 1) return false;
+        refs.push_back(firstLabel(statement, head.next));
+        return true;
+    }
+
     Material buildMaterial(const Statement& statement, const Head& head) {
         Material material;
         material.name = firstLabel(statement, head.next);
@@ -437,7 +437,7 @@ private:
         camera.name = firstLabel(statement, head.next);
         camera.offset = statement.offset;
         for (const Statement& inner : statement.body) {
-            if (message(inner) || applyTransform(inner, camera.transform, &camera.hasTransform)) continue;
+            if (message(inner) || applyTransform(inner, headOf(inner), camera.transform, &camera.hasTransform)) continue;
             Parameter p = parameter(inner);
             const std::vector<double> n = p.numbers();
             if (p.name == "projection") {
@@ -497,8 +497,9 @@ private:
         object.definition = head.definition;
         for (const Statement& inner : statement.body) {
             const Head innerHead = headOf(inner);
-            if (message(inner) || applyTransform(inner, object.transform) ||
-                applyNumbering(inner, object.hasId, object.id, object.hasFlags, object.flags)) {
+            if (message(inner) || applyTransform(inner, innerHead, object.transform) ||
+                applyNumbering(inner, innerHead, object.hasId, object.id, object.hasFlags, object.flags) ||
+                material(inner, innerHead, object.materials, object.materialRefs)) {
                 continue;
             }
             if (innerHead.keyword == "geometry" && inner.hasBody && !innerHead.definition) {
@@ -506,12 +507,6 @@ private:
                 object.geometryOffset = inner.offset;
                 object.geometryParameters = parameters(inner.body);
                 if (!geometry(object)) return false;
-            } else if (innerHead.keyword == "material" && inner.hasBody) {
-                Material material = buildMaterial(inner, innerHead);
-                (material.definition ? scene_.materials : object.materials).push_back(std::move(material));
-            } else if (innerHead.keyword == "material" && !innerHead.definition &&
-                       inner.items.size() == innerHead.next + 1) {
-                object.materialRefs.push_back(firstLabel(inner, innerHead.next));
             } else {
                 object.parameters.push_back(parameter(inner));
             }

@@ -26,15 +26,12 @@ Vec normalized(Vec a) {
     return l > 0 && std::isfinite(l) ? a * (1 / l) : Vec{};
 }
 
-Vec point(const Matrix& m, Vec p) {
-    return {p.x * m[0] + p.y * m[4] + p.z * m[8] + m[12], p.x * m[1] + p.y * m[5] + p.z * m[9] + m[13],
-            p.x * m[2] + p.y * m[6] + p.z * m[10] + m[14]};
-}
-
 Vec direction(const Matrix& m, Vec v) {
     return {v.x * m[0] + v.y * m[4] + v.z * m[8], v.x * m[1] + v.y * m[5] + v.z * m[9],
             v.x * m[2] + v.y * m[6] + v.z * m[10]};
 }
+
+Vec point(const Matrix& m, Vec p) { return direction(m, p) + Vec{m[12], m[13], m[14]}; }
 
 Vec fromArray(const std::array<double, 3>& a) { return {a[0], a[1], a[2]}; }
 

@@ -105,18 +105,26 @@ private:
         }
     }
 
+    // Past the blanks (and, in an array, the line ends): true when the
+    // statement ends here; a line end or comma that ends it is taken.
+    bool statementEnds(Context context) {
+        const bool element = context == Context::Element;
+        skipBlanks(element);
+        if (atEnd()) return true;
+        const char c = peek();
+        if (c == '\n' || c == ',') {
+            ++at_;
+            return true;
+        }
+        return c == '}' || (element && (c == ']' || atRun()));
+    }
+
     bool parseStatement(Statement& statement, Context context) {
         statement.offset = at_;
         const bool element = context == Context::Element;
         for (;;) {
-            skipBlanks(element);
-            if (atEnd()) return true;
+            if (statementEnds(context)) return true;
             const char c = peek();
-            if (c == '\n' || c == ',') {
-                ++at_;
-                return true;
-            }
-            if (c == '}' || (element && (c == ']' || atRun()))) return true;
             if (c == ']') return fail(at_, "a statement (this ] closes no array)");
             if (c == '{') return block(statement, context);
             Item item;
@@ -150,14 +158,7 @@ private:
         statement.bodyOffset = opened;
         if (!body(statement.body, false, opened)) return false;
         --nesting_;
-        skipBlanks(context == Context::Element);
-        if (atEnd()) return true;
-        const char c = peek();
-        if (c == ',' || c == '\n') {
-            ++at_;
-            return true;
-        }
-        if (c == '}' || (context == Context::Element && (c == ']' || atRun()))) return true;
+        if (statementEnds(context)) return true;
         return fail(at_, "a line end or a comma after the } of the block opened at byte " + std::to_string(opened));
     }
 

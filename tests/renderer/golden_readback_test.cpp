@@ -29,23 +29,27 @@ void sceneFiles(const std::string& folder, std::vector<std::string>& out) {
     closedir(dir);
 }
 
+std::string dataFile(const std::string& relative) { return std::string(VELLORA_TEST_DATA_DIR) + "/" + relative; }
+
+testing::AssertionResult readsBack(const std::string& path, renderer::Scene& scene) {
+    renderer::ReadError error;
+    if (renderer::readSceneFile(path, scene, error)) return testing::AssertionSuccess();
+    return testing::AssertionFailure() << path << ": " << error.message();
+}
+
 TEST(GoldenReadback, EveryWrittenSceneFileReadsBack) {
     std::vector<std::string> files;
     sceneFiles(VELLORA_TEST_DATA_DIR, files);
     ASSERT_GE(files.size(), 20u);
     for (const std::string& path : files) {
         renderer::Scene scene;
-        renderer::ReadError error;
-        EXPECT_TRUE(renderer::readSceneFile(path, scene, error)) << path << ": " << error.message();
+        EXPECT_TRUE(readsBack(path, scene));
     }
 }
 
 TEST(GoldenReadback, SceneWithCamerasKeepsTheirValues) {
     renderer::Scene scene;
-    renderer::ReadError error;
-    ASSERT_TRUE(renderer::readSceneFile(std::string(VELLORA_TEST_DATA_DIR) + "/sceneapi/scenes/camera_orthographic.vlb",
-                                        scene, error))
-        << error.message();
+    ASSERT_TRUE(readsBack(dataFile("sceneapi/scenes/camera_orthographic.vlb"), scene));
     EXPECT_EQ(scene.version, 9);
     ASSERT_EQ(scene.messages.size(), 1u);
     EXPECT_EQ(scene.messages[0], "Vellora SceneApi oo 10.2.25  (built Mon Nov 11 11:29:17 2019)");
@@ -74,10 +78,7 @@ TEST(GoldenReadback, SceneWithCamerasKeepsTheirValues) {
 
 TEST(GoldenReadback, ImportOptionsGiveUnitsAndUpAxis) {
     renderer::Scene scene;
-    renderer::ReadError error;
-    ASSERT_TRUE(renderer::readSceneFile(std::string(VELLORA_TEST_DATA_DIR) + "/sceneapi/scenes/import_export.vlb",
-                                        scene, error))
-        << error.message();
+    ASSERT_TRUE(readsBack(dataFile("sceneapi/scenes/import_export.vlb"), scene));
     ASSERT_TRUE(scene.hasImportOptions);
     EXPECT_FLOAT_EQ(scene.meterScale(), 39.3701f);
     EXPECT_EQ(scene.upAxis(), 2);
@@ -87,10 +88,7 @@ TEST(GoldenReadback, ImportOptionsGiveUnitsAndUpAxis) {
 
 TEST(GoldenReadback, BinaryMeshAndHexNames) {
     renderer::Scene scene;
-    renderer::ReadError error;
-    ASSERT_TRUE(renderer::readSceneFile(std::string(VELLORA_TEST_DATA_DIR) + "/sceneapi/writer/binary_mesh.golden",
-                                        scene, error))
-        << error.message();
+    ASSERT_TRUE(readsBack(dataFile("sceneapi/writer/binary_mesh.golden"), scene));
     ASSERT_EQ(scene.root.groups.size(), 1u);
     const renderer::Group& part = scene.root.groups[0];
     EXPECT_EQ(part.flags, 33793u);
@@ -99,9 +97,7 @@ TEST(GoldenReadback, BinaryMeshAndHexNames) {
     EXPECT_EQ(part.objects[0].mesh.vertices.size(), 6u);
     EXPECT_EQ(part.objects[0].mesh.triangles.size(), 3u);
 
-    ASSERT_TRUE(renderer::readSceneFile(std::string(VELLORA_TEST_DATA_DIR) + "/sceneapi/scenes/wrapper_statements.vlb",
-                                        scene, error))
-        << error.message();
+    ASSERT_TRUE(readsBack(dataFile("sceneapi/scenes/wrapper_statements.vlb"), scene));
     ASSERT_EQ(scene.root.groups.size(), 1u);
     EXPECT_EQ(scene.root.groups[0].name, "model \xc3\xa9");
 }
