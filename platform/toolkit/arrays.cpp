@@ -1,20 +1,11 @@
-#include <cstdio>
 #include <string>
 
 #include "platform/toolkit/array_ledger.h"
+#include "platform/toolkit/pointer_text.h"
 #include "platform/toolkit/pro_array.h"
 #include "platform/toolkit/session.h"
 
-namespace {
-
-std::string pointerText(const void* pointer) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%p", pointer);
-    return text;
-}
-
-}  // namespace
-
+using standin::toolkit::pointerText;
 using standin::toolkit::session;
 
 ProError ProArrayAlloc(int count, int elementSize, int growth, ProArray* array) {

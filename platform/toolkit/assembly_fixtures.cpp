@@ -6,18 +6,6 @@
 
 namespace standin {
 namespace toolkit {
-namespace {
-
-Matrix along(double x, double y = 0, double z = 0) {
-    Matrix m = identityMatrix();
-    m[3][0] = x;
-    m[3][1] = y;
-    m[3][2] = z;
-    return m;
-}
-
-}  // namespace
-
 TwoLevelAssembly addTwoLevelAssembly() {
     Session& s = session();
     TwoLevelAssembly made;
@@ -29,14 +17,14 @@ TwoLevelAssembly addTwoLevelAssembly() {
     made.axle = s.addAssembly(L"AXLE", L"mm");
     s.addFeature(made.axle, 1);
     s.setTessellation(s.addSurface(made.axle, 1, 1), TessScript::mesh(gridMesh(1, 1, 2)));
-    s.addComponent(made.axle, 21, made.wheel, along(0, 5));
+    s.addComponent(made.axle, 21, made.wheel, translationMatrix(0, 5));
 
     made.car = s.addAssembly(L"CAR", L"mm");
-    s.addComponent(made.car, 11, made.bracket, along(10));
-    s.addComponent(made.car, 12, made.bracket, along(20));
-    s.addComponent(made.car, 13, made.axle, along(30));
-    s.addComponent(made.car, 14, made.lamp, along(40));
-    s.addComponent(made.car, 15, made.spare, along(50));
+    s.addComponent(made.car, 11, made.bracket, translationMatrix(10));
+    s.addComponent(made.car, 12, made.bracket, translationMatrix(20));
+    s.addComponent(made.car, 13, made.axle, translationMatrix(30));
+    s.addComponent(made.car, 14, made.lamp, translationMatrix(40));
+    s.addComponent(made.car, 15, made.spare, translationMatrix(50));
     s.addFeature(made.car, 16);
     s.addLayer(made.car, L"HIDDEN", 2, {LayerItem{kItemFeature, 14}});
     s.addLayer(made.car, L"SHOWN", 1, {LayerItem{kItemFeature, 11}, LayerItem{kItemFeature, 12}});
@@ -69,7 +57,7 @@ GeneratedAssembly addGeneratedAssembly(const std::wstring& name, int components,
     made.top = s.addAssembly(name, L"mm");
     int nextPart = 0;
     auto placePart = [&](ProMdl assembly, int featureId, double x, double y) {
-        s.addComponent(assembly, featureId, made.parts[static_cast<std::size_t>(nextPart)], along(x, y));
+        s.addComponent(assembly, featureId, made.parts[static_cast<std::size_t>(nextPart)], translationMatrix(x, y));
         nextPart = (nextPart + 1) % distinctParts;
         ++made.occurrences;
     };
@@ -78,7 +66,7 @@ GeneratedAssembly addGeneratedAssembly(const std::wstring& name, int components,
     while (components - made.occurrences >= fanout + 1) {
         ProMdl sub = s.addAssembly(name + L"S" + std::to_wstring(subCount), L"mm");
         for (int j = 0; j < fanout; ++j) placePart(sub, j + 1, j * 2.0, 0);
-        s.addComponent(made.top, featureId++, sub, along(0, subCount * 3.0));
+        s.addComponent(made.top, featureId++, sub, translationMatrix(0, subCount * 3.0));
         ++made.occurrences;
         ++subCount;
     }

@@ -166,19 +166,18 @@ std::optional<int> DialogEngine::activate(Dialog& dialog) {
     active_.push_back(&dialog);
     std::optional<int> handedBack;
     bool ended = false;
+    auto cancel = [&](const std::string& why) {
+        user_->report(why + "; ended as cancelled");
+        dialog.exitStatus = PRO_TK_USER_ABORT;
+        handedBack = PRO_TK_USER_ABORT;
+        ended = true;
+    };
     while (!ended && !dialog.exitRequested) {
         std::optional<DialogEvent> event = user_->nextEvent();
         if (!event) {
-            user_->report("dialog " + quotedText(dialog.name) + " left open with nothing scripted; ended as cancelled");
-            dialog.exitStatus = PRO_TK_USER_ABORT;
-            handedBack = PRO_TK_USER_ABORT;
-            ended = true;
+            cancel("dialog " + quotedText(dialog.name) + " left open with nothing scripted");
         } else if (event->dialog != dialog.name) {
-            user_->report("event for " + quotedText(event->dialog) + " reached the active dialog " + quotedText(dialog.name) +
-                          "; ended as cancelled");
-            dialog.exitStatus = PRO_TK_USER_ABORT;
-            handedBack = PRO_TK_USER_ABORT;
-            ended = true;
+            cancel("event for " + quotedText(event->dialog) + " reached the active dialog " + quotedText(dialog.name));
         } else if (event->kind == DialogEvent::Kind::CloseFrame) {
             if (event->status) dialog.exitStatus = *event->status;
             handedBack = event->status;

@@ -2,6 +2,7 @@
 
 #include "platform/toolkit/call.h"
 #include "platform/toolkit/pro_feature.h"
+#include "platform/toolkit/visit.h"
 
 using standin::toolkit::Call;
 using standin::toolkit::Feature;
@@ -27,15 +28,8 @@ ProError ProSolidFeatVisit(ProSolid solid, ProFeatureVisitAction action, ProFeat
     if (call.failed()) return call.failure();
     pro_model* model = call.session().findModel(solid);
     if (model == nullptr || action == nullptr) return call.done(PRO_TK_BAD_INPUTS);
-    // Logged before the callbacks run, so the log keeps the order of calls.
-    const ProError result = call.done(PRO_TK_NO_ERROR);
-    // By position: an action may add features, which then join the visit.
-    for (std::size_t i = 0; i < model->features.size(); ++i) {
-        ProFeature item{standin::toolkit::kItemFeature, model->features.at(i).id, model};
-        if (filter != nullptr && filter(&item, data) == PRO_TK_CONTINUE) continue;
-        if (action(&item, PRO_TK_NO_ERROR, data) != PRO_TK_NO_ERROR) break;
-    }
-    return result;
+    return standin::toolkit::visitItems<ProFeature>(call, model->features, standin::toolkit::kItemFeature, model,
+                                                    action, filter, data);
 }
 
 ProError ProFeatureTypeGet(ProFeature* feature, ProFeattype* type) {

@@ -12,6 +12,14 @@ using Matrix = std::array<std::array<double, 4>, 4>;
 
 inline Matrix identityMatrix() { return Matrix{{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}}}; }
 
+inline Matrix translationMatrix(double x, double y = 0, double z = 0) {
+    Matrix m = identityMatrix();
+    m[3][0] = x;
+    m[3][1] = y;
+    m[3][2] = z;
+    return m;
+}
+
 inline Matrix multiply(const Matrix& a, const Matrix& b) {
     Matrix product{};
     for (int r = 0; r < 4; ++r) {

@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "platform/toolkit/script_records.h"
+
 namespace standin {
 namespace toolkit {
 
@@ -13,14 +15,6 @@ DialogEvent event(DialogEvent::Kind kind, const std::string& dialog, const std::
     made.dialog = dialog;
     made.component = component;
     return made;
-}
-
-template <typename Queue>
-auto popFront(Queue& queue) -> std::optional<typename Queue::value_type> {
-    if (queue.empty()) return std::nullopt;
-    auto front = std::move(queue.front());
-    queue.pop_front();
-    return front;
 }
 
 }  // namespace
@@ -79,9 +73,9 @@ void ScriptedUser::answerSave(ProError code, std::optional<std::wstring> path) {
     saveAnswers_.push_back(FileAnswer{code, std::move(path)});
 }
 
-std::optional<DialogEvent> ScriptedUser::nextEvent() { return popFront(events_); }
-std::optional<FileAnswer> ScriptedUser::nextOpenAnswer() { return popFront(openAnswers_); }
-std::optional<FileAnswer> ScriptedUser::nextSaveAnswer() { return popFront(saveAnswers_); }
+std::optional<DialogEvent> ScriptedUser::nextEvent() { return takeFront(events_); }
+std::optional<FileAnswer> ScriptedUser::nextOpenAnswer() { return takeFront(openAnswers_); }
+std::optional<FileAnswer> ScriptedUser::nextSaveAnswer() { return takeFront(saveAnswers_); }
 
 void ScriptedUser::clear() {
     events_.clear();

@@ -1,6 +1,5 @@
 #include "platform/toolkit/session.h"
 
-#include <cstdio>
 #include <stdexcept>
 #include <utility>
 
@@ -8,6 +7,7 @@
 #include "platform/toolkit/dialog_engine.h"
 #include "platform/toolkit/pro_asmcomp.h"
 #include "platform/toolkit/message_file.h"
+#include "platform/toolkit/pointer_text.h"
 #include "platform/windows/win_faults.h"
 #include "platform/windows/win_utf8.h"
 
@@ -121,14 +121,6 @@ void Session::answerSimprep(ProError code, std::optional<int> repId) {
     simprepAnswers_.push_back(SimprepAnswer{code, repId});
 }
 
-template <typename Answer>
-static std::optional<Answer> takeFront(std::deque<Answer>& queue) {
-    if (queue.empty()) return std::nullopt;
-    Answer answer = std::move(queue.front());
-    queue.pop_front();
-    return answer;
-}
-
 std::optional<PickAnswer> Session::takePickAnswer() { return takeFront(pickAnswers_); }
 std::optional<SimprepAnswer> Session::takeSimprepAnswer() { return takeFront(simprepAnswers_); }
 
@@ -240,9 +232,7 @@ std::size_t Session::callCount(const std::string& function) const {
 
 bool Session::releaseAllocation(Allocation kind, const void* key, const char* function) {
     if (ledger_->release(kind, key)) return true;
-    char address[32];
-    std::snprintf(address, sizeof address, "%p", key);
-    reportMisuse(std::string(function) + " of " + address + ", which is no live " + allocationName(kind));
+    reportMisuse(std::string(function) + " of " + pointerText(key) + ", which is no live " + allocationName(kind));
     return false;
 }
 

@@ -5,6 +5,7 @@
 #include <stdexcept>
 #include <utility>
 
+#include "platform/toolkit/pro_asmcomp.h"
 #include "platform/toolkit/session.h"
 
 namespace standin {
@@ -24,7 +25,7 @@ void checkLength(const std::string& text, std::size_t limit, const char* what) {
 constexpr std::size_t kNameLimit = PRO_NAME_SIZE - 1;
 constexpr std::size_t kLineLimit = PRO_LINE_SIZE - 1;
 constexpr std::size_t kPathLimit = PRO_PATH_SIZE - 1;
-constexpr int kMaxPathLevels = 25;
+constexpr int kMaxPathLevels = PRO_MAX_ASSEM_LEVEL;
 
 template <typename Record>
 Record& added(Record* record, const char* what, int id) {
@@ -40,6 +41,10 @@ void checkAppearance(const std::optional<Appearance>& appearance) {
 
 void checkTexture(const std::optional<TextureName>& name) {
     if (name) checkLength(*name, kPathLimit, "texture file name");
+}
+
+void checkSurface(const Session& s, const pro_surface& surface, const char* builder) {
+    if (s.findSurface(&surface) == nullptr) refuse(std::string(builder) + " on a surface the session did not make");
 }
 
 void checkFeature(const pro_model& model, int featureId, const char* what) {
@@ -147,7 +152,7 @@ void Session::setSolidSurfaceOrder(ProMdl handle, std::vector<int> surfaceIds) {
 }
 
 pro_contour& Session::addContour(pro_surface& surface, std::optional<int> traversal, std::vector<int> edgeIds) {
-    if (findSurface(&surface) == nullptr) refuse("addContour on a surface the session did not make");
+    checkSurface(*this, surface, "addContour");
     if (traversal && *traversal != 1 && *traversal != -1 && *traversal != 0) {
         refuse("contour traversal " + std::to_string(*traversal) + " is none of 1, -1, 0");
     }
@@ -210,7 +215,7 @@ pro_facet_set& Session::addFacetSet(ProMdl handle, int id, std::vector<Facet> fa
 }
 
 void Session::setTessellation(pro_surface& surface, TessScript script) {
-    if (findSurface(&surface) == nullptr) refuse("setTessellation on a surface the session did not make");
+    checkSurface(*this, surface, "setTessellation");
     surface.tessellation = std::move(script);
     surface.tessellationCalls = 0;
     touch(surface.owner);
@@ -269,7 +274,7 @@ void Session::setAppearance(ProMdl handle, std::optional<Appearance> appearance)
 }
 
 void Session::setAppearance(pro_surface& surface, std::optional<Appearance> appearance) {
-    if (findSurface(&surface) == nullptr) refuse("setAppearance on a surface the session did not make");
+    checkSurface(*this, surface, "setAppearance");
     checkAppearance(appearance);
     surface.appearance = std::move(appearance);
     touch(surface.owner);
@@ -288,7 +293,7 @@ void Session::setTexture(ProMdl handle, std::optional<TextureName> name) {
 }
 
 void Session::setTexture(pro_surface& surface, std::optional<TextureName> name) {
-    if (findSurface(&surface) == nullptr) refuse("setTexture on a surface the session did not make");
+    checkSurface(*this, surface, "setTexture");
     checkTexture(name);
     surface.texture = std::move(name);
     touch(surface.owner);
@@ -311,7 +316,7 @@ const std::wstring* Session::findTextureFile(const std::wstring& name) const {
 }
 
 void Session::setVisibleLook(std::vector<int> pathIds, const pro_surface& surface, VisibleLook look) {
-    if (findSurface(&surface) == nullptr) refuse("setVisibleLook on a surface the session did not make");
+    checkSurface(*this, surface, "setVisibleLook");
     if (pathIds.size() > static_cast<std::size_t>(kMaxPathLevels)) refuse("component path deeper than 25 levels");
     if (look.appearance) checkLength(look.appearance->label, kNameLimit, "appearance label");
     for (const std::wstring& path : look.textures) checkLength(path, kPathLimit, "texture path");

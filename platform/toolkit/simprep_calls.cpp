@@ -8,6 +8,7 @@
 
 #include "platform/toolkit/call.h"
 #include "platform/toolkit/pro_simprep.h"
+#include "platform/toolkit/visit.h"
 
 using standin::toolkit::AllocationLedger;
 using standin::toolkit::Allocation;
@@ -54,13 +55,8 @@ ProError ProSolidSimprepVisit(ProSolid solid, ProSimprepFilterAction filter, Pro
     if (call.failed()) return call.failure();
     pro_model* model = call.session().findModel(solid);
     if (model == nullptr || action == nullptr) return call.done(PRO_TK_BAD_INPUTS);
-    const ProError result = call.done(PRO_TK_NO_ERROR);
-    for (std::size_t i = 0; i < model->simpreps.size(); ++i) {
-        ProSimprep item{standin::toolkit::kItemSimprep, model->simpreps.at(i).id, model};
-        if (filter != nullptr && filter(&item, data) == PRO_TK_CONTINUE) continue;
-        if (action(&item, PRO_TK_NO_ERROR, data) != PRO_TK_NO_ERROR) break;
-    }
-    return result;
+    return standin::toolkit::visitItems<ProSimprep>(call, model->simpreps, standin::toolkit::kItemSimprep, model,
+                                                    action, filter, data);
 }
 
 ProError ProSimprepSelect(ProSolid solid, ProSimprep* rep) {

@@ -4,6 +4,7 @@
 #include "platform/toolkit/call.h"
 #include "platform/toolkit/pro_solid.h"
 #include "platform/toolkit/solid_text.h"
+#include "platform/toolkit/visit.h"
 
 using standin::toolkit::Body;
 using standin::toolkit::Call;
@@ -16,24 +17,17 @@ using standin::toolkit::kItemSurface;
 using standin::toolkit::quiltText;
 using standin::toolkit::session;
 using standin::toolkit::surfaceText;
+using standin::toolkit::visitInOrder;
 
 namespace {
 
-// Runs a visit over records delivered by position, so that records an action
-// adds behind join it, as the feature visit does; the call is logged before
-// its callbacks run, so the log keeps the order of calls.
-template <typename Handle, typename Action, typename Filter, typename Next>
-ProError visitInOrder(Call& call, Action action, Filter filter, ProAppData data, Next next) {
-    const ProError result = call.done(PRO_TK_NO_ERROR);
-    for (std::size_t i = 0;; ++i) {
-        bool more = true;
-        Handle item = next(i, more);
-        if (!more) break;
-        if (item == nullptr) continue;
-        if (filter != nullptr && filter(item, data) == PRO_TK_CONTINUE) continue;
-        if (action(item, PRO_TK_NO_ERROR, data) != PRO_TK_NO_ERROR) break;
-    }
-    return result;
+// Visits every record of a model's table in the order it was added.
+template <typename Handle, typename Table, typename Action, typename Filter>
+ProError visitTable(Call& call, const Table& table, Action action, Filter filter, ProAppData data) {
+    return visitInOrder<Handle>(call, action, filter, data, [&](std::size_t i, bool& more) -> Handle {
+        more = i < table.size();
+        return more ? &table.at(i) : nullptr;
+    });
 }
 
 ProError visitSurfaceIds(Call& call, pro_model& model, const std::vector<int>& ids, ProSurfaceVisitAction action,
@@ -97,10 +91,7 @@ ProError ProSolidQuiltVisit(ProSolid solid, ProQuiltVisitAction action, ProQuilt
     if (call.failed()) return call.failure();
     pro_model* model = call.session().findModel(solid);
     if (model == nullptr || action == nullptr) return call.done(PRO_TK_BAD_INPUTS);
-    return visitInOrder<ProQuilt>(call, action, filter, data, [&](std::size_t i, bool& more) -> ProQuilt {
-        more = i < model->quilts.size();
-        return more ? &model->quilts.at(i) : nullptr;
-    });
+    return visitTable<ProQuilt>(call, model->quilts, action, filter, data);
 }
 
 ProError ProQuiltSurfaceVisit(ProQuilt quilt, ProSurfaceVisitAction action, ProSurfaceFilterAction filter,
@@ -118,10 +109,7 @@ ProError ProSolidFacetsetVisit(ProSolid solid, ProFacetsetVisitAction action, Pr
     if (call.failed()) return call.failure();
     pro_model* model = call.session().findModel(solid);
     if (model == nullptr || action == nullptr) return call.done(PRO_TK_BAD_INPUTS);
-    return visitInOrder<ProFacetSet>(call, action, filter, data, [&](std::size_t i, bool& more) -> ProFacetSet {
-        more = i < model->facetSets.size();
-        return more ? &model->facetSets.at(i) : nullptr;
-    });
+    return visitTable<ProFacetSet>(call, model->facetSets, action, filter, data);
 }
 
 ProError ProFacetsetFacetVisit(ProFacetSet facetSet, ProFacetVisitAction action, ProFacetFilterAction filter,

@@ -2,9 +2,9 @@
 // getters hand out. Set calls store what they get (no range is enforced)
 // and never fire an action.
 
-#include <cstdio>
 #include <vector>
 
+#include "platform/toolkit/pointer_text.h"
 #include "platform/toolkit/pro_ui.h"
 #include "platform/toolkit/ui_call_support.h"
 #include "platform/toolkit/ui_strings.h"
@@ -63,6 +63,19 @@ ProError setList(const char* function, const char* dialog, const char* group, in
     });
 }
 
+// Stores a number, logged as given.
+template <typename Number>
+ProError setNumber(const char* function, const char* dialog, const char* component, ComponentKind kind, Number value,
+                   std::optional<Number> Component::*member) {
+    return setProperty(function, dialog, component, kind, number(value), std::optional<Number>(value), member);
+}
+
+// Turns a flag on; the call takes nothing beside the names.
+ProError setFlag(const char* function, const char* dialog, const char* component, ComponentKind kind,
+                 bool Component::*member) {
+    return setProperty(function, dialog, component, kind, "", true, member);
+}
+
 // Writes one property into an out-argument that the caller gave.
 template <typename Out, typename Read>
 ProError get(const char* function, const char* dialog, const char* component, ComponentKind kind, Out* out, Read read) {
@@ -81,47 +94,41 @@ ProError ProUILabelTextSet(const char* dialog, const char* label, const wchar_t*
     return setText("ProUILabelTextSet", dialog, label, kLabel, text, &Component::text);
 }
 ProError ProUILabelUnattachLeft(const char* dialog, const char* label) {
-    return setProperty("ProUILabelUnattachLeft", dialog, label, kLabel, "", true, &Component::unattachedLeft);
+    return setFlag("ProUILabelUnattachLeft", dialog, label, kLabel, &Component::unattachedLeft);
 }
 ProError ProUILabelUnattachRight(const char* dialog, const char* label) {
-    return setProperty("ProUILabelUnattachRight", dialog, label, kLabel, "", true, &Component::unattachedRight);
+    return setFlag("ProUILabelUnattachRight", dialog, label, kLabel, &Component::unattachedRight);
 }
 ProError ProUILayoutUnattachLeft(const char* dialog, const char* layout) {
-    return setProperty("ProUILayoutUnattachLeft", dialog, layout, kLayout, "", true, &Component::unattachedLeft);
+    return setFlag("ProUILayoutUnattachLeft", dialog, layout, kLayout, &Component::unattachedLeft);
 }
 ProError ProUILayoutUnattachRight(const char* dialog, const char* layout) {
-    return setProperty("ProUILayoutUnattachRight", dialog, layout, kLayout, "", true, &Component::unattachedRight);
+    return setFlag("ProUILayoutUnattachRight", dialog, layout, kLayout, &Component::unattachedRight);
 }
 
 // Spin boxes.
 
 ProError ProUISpinboxInputtypeSet(const char* dialog, const char* spinbox, int type) {
-    return setProperty("ProUISpinboxInputtypeSet", dialog, spinbox, kSpinbox, number(type), std::optional<int>(type),
-                       &Component::inputType);
+    return setNumber("ProUISpinboxInputtypeSet", dialog, spinbox, kSpinbox, type, &Component::inputType);
 }
 ProError ProUISpinboxDigitsSet(const char* dialog, const char* spinbox, int digits) {
-    return setProperty("ProUISpinboxDigitsSet", dialog, spinbox, kSpinbox, number(digits), std::optional<int>(digits),
-                       &Component::digits);
+    return setNumber("ProUISpinboxDigitsSet", dialog, spinbox, kSpinbox, digits, &Component::digits);
 }
 ProError ProUISpinboxDoubleSet(const char* dialog, const char* spinbox, double value) {
-    return setProperty("ProUISpinboxDoubleSet", dialog, spinbox, kSpinbox, number(value),
-                       std::optional<double>(value), &Component::doubleValue);
+    return setNumber("ProUISpinboxDoubleSet", dialog, spinbox, kSpinbox, value, &Component::doubleValue);
 }
 ProError ProUISpinboxDoubleincrementSet(const char* dialog, const char* spinbox, double increment) {
-    return setProperty("ProUISpinboxDoubleincrementSet", dialog, spinbox, kSpinbox, number(increment),
-                       std::optional<double>(increment), &Component::increment);
+    return setNumber("ProUISpinboxDoubleincrementSet", dialog, spinbox, kSpinbox, increment, &Component::increment);
 }
 ProError ProUISpinboxFastdoubleincrementSet(const char* dialog, const char* spinbox, double increment) {
-    return setProperty("ProUISpinboxFastdoubleincrementSet", dialog, spinbox, kSpinbox, number(increment),
-                       std::optional<double>(increment), &Component::fastIncrement);
+    return setNumber("ProUISpinboxFastdoubleincrementSet", dialog, spinbox, kSpinbox, increment,
+                     &Component::fastIncrement);
 }
 ProError ProUISpinboxMindoubleSet(const char* dialog, const char* spinbox, double minimum) {
-    return setProperty("ProUISpinboxMindoubleSet", dialog, spinbox, kSpinbox, number(minimum),
-                       std::optional<double>(minimum), &Component::minDouble);
+    return setNumber("ProUISpinboxMindoubleSet", dialog, spinbox, kSpinbox, minimum, &Component::minDouble);
 }
 ProError ProUISpinboxMaxdoubleSet(const char* dialog, const char* spinbox, double maximum) {
-    return setProperty("ProUISpinboxMaxdoubleSet", dialog, spinbox, kSpinbox, number(maximum),
-                       std::optional<double>(maximum), &Component::maxDouble);
+    return setNumber("ProUISpinboxMaxdoubleSet", dialog, spinbox, kSpinbox, maximum, &Component::maxDouble);
 }
 ProError ProUISpinboxUpdateActionSet(const char* dialog, const char* spinbox, ProUIAction action, ProAppData appData) {
     return setAction("ProUISpinboxUpdateActionSet", dialog, spinbox, kSpinbox, action, appData);
@@ -137,30 +144,25 @@ ProError ProUISpinboxDoubleGet(const char* dialog, const char* spinbox, double* 
 // Sliders.
 
 ProError ProUISliderLengthSet(const char* dialog, const char* slider, int length) {
-    return setProperty("ProUISliderLengthSet", dialog, slider, kSlider, number(length), std::optional<int>(length),
-                       &Component::length);
+    return setNumber("ProUISliderLengthSet", dialog, slider, kSlider, length, &Component::length);
 }
 ProError ProUISliderMinintegerSet(const char* dialog, const char* slider, int minimum) {
-    return setProperty("ProUISliderMinintegerSet", dialog, slider, kSlider, number(minimum),
-                       std::optional<int>(minimum), &Component::minInteger);
+    return setNumber("ProUISliderMinintegerSet", dialog, slider, kSlider, minimum, &Component::minInteger);
 }
 ProError ProUISliderMaxintegerSet(const char* dialog, const char* slider, int maximum) {
-    return setProperty("ProUISliderMaxintegerSet", dialog, slider, kSlider, number(maximum),
-                       std::optional<int>(maximum), &Component::maxInteger);
+    return setNumber("ProUISliderMaxintegerSet", dialog, slider, kSlider, maximum, &Component::maxInteger);
 }
 ProError ProUISliderIntegerSet(const char* dialog, const char* slider, int value) {
-    return setProperty("ProUISliderIntegerSet", dialog, slider, kSlider, number(value), std::optional<int>(value),
-                       &Component::integerValue);
+    return setNumber("ProUISliderIntegerSet", dialog, slider, kSlider, value, &Component::integerValue);
 }
 ProError ProUISliderOrientationSet(const char* dialog, const char* slider, int orientation) {
-    return setProperty("ProUISliderOrientationSet", dialog, slider, kSlider, number(orientation),
-                       std::optional<int>(orientation), &Component::orientation);
+    return setNumber("ProUISliderOrientationSet", dialog, slider, kSlider, orientation, &Component::orientation);
 }
 ProError ProUISliderUpdateActionSet(const char* dialog, const char* slider, ProUIAction action, ProAppData appData) {
     return setAction("ProUISliderUpdateActionSet", dialog, slider, kSlider, action, appData);
 }
 ProError ProUISliderEnableTracking(const char* dialog, const char* slider) {
-    return setProperty("ProUISliderEnableTracking", dialog, slider, kSlider, "", true, &Component::tracking);
+    return setFlag("ProUISliderEnableTracking", dialog, slider, kSlider, &Component::tracking);
 }
 ProError ProUISliderHelptextSet(const char* dialog, const char* slider, const wchar_t* text) {
     return setText("ProUISliderHelptextSet", dialog, slider, kSlider, text, &Component::helpText);
@@ -179,7 +181,7 @@ ProError ProUICheckbuttonHelptextSet(const char* dialog, const char* button, con
     return setText("ProUICheckbuttonHelptextSet", dialog, button, kCheck, text, &Component::helpText);
 }
 ProError ProUICheckbuttonSet(const char* dialog, const char* button) {
-    return setProperty("ProUICheckbuttonSet", dialog, button, kCheck, "", true, &Component::checked);
+    return setFlag("ProUICheckbuttonSet", dialog, button, kCheck, &Component::checked);
 }
 ProError ProUICheckbuttonGetState(const char* dialog, const char* button, int* state) {
     return get("ProUICheckbuttonGetState", dialog, button, kCheck, state,
@@ -195,20 +197,13 @@ ProError ProUIRadiogroupLabelsSet(const char* dialog, const char* group, int cou
     return setList("ProUIRadiogroupLabelsSet", dialog, group, count, labels, &Component::labels);
 }
 ProError ProUIRadiogroupOrientationSet(const char* dialog, const char* group, int orientation) {
-    return setProperty("ProUIRadiogroupOrientationSet", dialog, group, kRadio, number(orientation),
-                       std::optional<int>(orientation), &Component::orientation);
+    return setNumber("ProUIRadiogroupOrientationSet", dialog, group, kRadio, orientation, &Component::orientation);
 }
 ProError ProUIRadiogroupHelptextSet(const char* dialog, const char* group, const wchar_t* text) {
     return setText("ProUIRadiogroupHelptextSet", dialog, group, kRadio, text, &Component::helpText);
 }
 ProError ProUIRadiogroupSelectednamesSet(const char* dialog, const char* group, int count, char** names) {
-    return onComponent("ProUIRadiogroupSelectednamesSet", dialog, group, kRadio, listText(count, names),
-                       [&](Component& found) {
-                           std::vector<std::string> copied;
-                           if (!copyList(count, names, copied)) return PRO_TK_BAD_INPUTS;
-                           found.selectedNames = std::move(copied);
-                           return PRO_TK_NO_ERROR;
-                       });
+    return setList("ProUIRadiogroupSelectednamesSet", dialog, group, count, names, &Component::selectedNames);
 }
 ProError ProUIRadiogroupSelectednamesGet(const char* dialog, const char* group, int* count, char*** names) {
     return onComponent("ProUIRadiogroupSelectednamesGet", dialog, group, kRadio, "", [&](Component& found) {
@@ -231,18 +226,16 @@ ProError ProUIPushbuttonActivateActionSet(const char* dialog, const char* button
     return setAction("ProUIPushbuttonActivateActionSet", dialog, button, kButton, action, appData);
 }
 ProError ProUIPushbuttonEnable(const char* dialog, const char* button) {
-    return setProperty("ProUIPushbuttonEnable", dialog, button, kButton, "", true, &Component::enabled);
+    return setFlag("ProUIPushbuttonEnable", dialog, button, kButton, &Component::enabled);
 }
 
 // Input panels.
 
 ProError ProUIInputpanelInputtypeSet(const char* dialog, const char* panel, int type) {
-    return setProperty("ProUIInputpanelInputtypeSet", dialog, panel, kPanel, number(type), std::optional<int>(type),
-                       &Component::inputType);
+    return setNumber("ProUIInputpanelInputtypeSet", dialog, panel, kPanel, type, &Component::inputType);
 }
 ProError ProUIInputpanelMaxlenSet(const char* dialog, const char* panel, int length) {
-    return setProperty("ProUIInputpanelMaxlenSet", dialog, panel, kPanel, number(length), std::optional<int>(length),
-                       &Component::maxLength);
+    return setNumber("ProUIInputpanelMaxlenSet", dialog, panel, kPanel, length, &Component::maxLength);
 }
 ProError ProUIInputpanelValueSet(const char* dialog, const char* panel, const wchar_t* text) {
     return onComponent("ProUIInputpanelValueSet", dialog, panel, kPanel, quoted(text), [&](Component& found) {
@@ -260,9 +253,7 @@ ProError ProUIInputpanelWidestringGet(const char* dialog, const char* panel, wch
 
 ProError ProWstringFree(wchar_t* text) {
     // The text itself is not read: it may be freed already.
-    char shown[32];
-    std::snprintf(shown, sizeof shown, "%p", static_cast<void*>(text));
-    return call("ProWstringFree", shown, [&](Session& s) -> ProError {
+    return call("ProWstringFree", pointerText(text), [&](Session& s) -> ProError {
         if (text == nullptr) return PRO_TK_BAD_INPUTS;
         return s.releaseAllocation(Allocation::WideString, text, "ProWstringFree") ? PRO_TK_NO_ERROR : PRO_TK_BAD_INPUTS;
     });

@@ -15,14 +15,6 @@ using namespace standin::toolkit;
 
 using ToolkitBuilders = testing_support::SessionTest;
 
-Matrix translation(double x, double y, double z) {
-    Matrix m = identityMatrix();
-    m[3][0] = x;
-    m[3][1] = y;
-    m[3][2] = z;
-    return m;
-}
-
 TEST_F(ToolkitBuilders, APartWithBodiesSurfacesAndLooksDescribesItself) {
     ProMdl part = session().addPart(L"BRACKET", L"mm");
     session().addFeature(part, 1);
@@ -35,7 +27,7 @@ TEST_F(ToolkitBuilders, APartWithBodiesSurfacesAndLooksDescribesItself) {
     session().addBody(part, 8, std::nullopt, {102});
     session().setAppearance(top, Appearance{L"steel", L"Steel", 0.1, 0.8, {0.5, 0.5, 0.6}});
     session().setTexture(part, TextureName("grain.png"));
-    session().addView(part, L"FRONT", translation(0, 0, 5));
+    session().addView(part, L"FRONT", translationMatrix(0, 0, 5));
 
     const pro_model& model = *session().findModel(part);
     EXPECT_EQ(model.lengthUnit, std::wstring(L"mm"));
@@ -61,8 +53,8 @@ TEST_F(ToolkitBuilders, APartWithBodiesSurfacesAndLooksDescribesItself) {
 TEST_F(ToolkitBuilders, AnAssemblyPlacesOnePartTwice) {
     ProMdl wheel = session().addPart(L"WHEEL");
     ProMdl car = session().addAssembly(L"CAR");
-    session().addComponent(car, 10, wheel, translation(1, 0, 0));
-    session().addComponent(car, 11, wheel, translation(-1, 0, 0));
+    session().addComponent(car, 10, wheel, translationMatrix(1, 0, 0));
+    session().addComponent(car, 11, wheel, translationMatrix(-1, 0, 0));
     session().addComponent(car, 12, nullptr);
     session().setCurrent(car);
     EXPECT_EQ(session().current(), car);
@@ -147,7 +139,7 @@ TEST_F(ToolkitBuilders, EditsTouchTheModel) {
 TEST_F(ToolkitBuilders, TenThousandComponentsAreFoundByHash) {
     ProMdl bolt = session().addPart(L"BOLT");
     ProMdl top = session().addAssembly(L"TOP");
-    for (int id = 1; id <= 10000; ++id) session().addComponent(top, id, bolt, translation(id, 0, 0));
+    for (int id = 1; id <= 10000; ++id) session().addComponent(top, id, bolt, translationMatrix(id, 0, 0));
     const pro_model& model = *session().findModel(top);
     ASSERT_EQ(model.features.size(), 10000u);
     for (int id = 1; id <= 10000; ++id) {

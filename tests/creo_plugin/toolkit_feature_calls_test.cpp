@@ -13,14 +13,6 @@ using namespace standin::toolkit;
 
 using ToolkitFeatureCalls = testing_support::SessionTest;
 
-Matrix translation(double x, double y, double z) {
-    Matrix m = identityMatrix();
-    m[3][0] = x;
-    m[3][1] = y;
-    m[3][2] = z;
-    return m;
-}
-
 // A quarter turn about z: x goes to y.
 Matrix quarterTurn() {
     Matrix m = identityMatrix();
@@ -140,9 +132,9 @@ TEST_F(ToolkitFeatureCalls, PathTransformIsTheBottomUpProductOfPlacements) {
     ProMdl bolt = session().addPart(L"BOLT");
     ProMdl wheel = session().addAssembly(L"WHEEL");
     ProMdl car = session().addAssembly(L"CAR");
-    session().addComponent(wheel, 3, bolt, translation(1, 0, 0));
+    session().addComponent(wheel, 3, bolt, translationMatrix(1, 0, 0));
     session().addComponent(car, 10, wheel, quarterTurn());
-    session().addComponent(car, 11, wheel, translation(0, 0, 7));
+    session().addComponent(car, 11, wheel, translationMatrix(0, 0, 7));
     session().addFeature(car, 12);
 
     const int ids[] = {10, 3};
