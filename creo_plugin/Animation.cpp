@@ -5,36 +5,7 @@
 #include "importers/sceneapi/noxScene_api.h"
 #include "importers/sceneapi/noxSceneapi_oo.h"
 
-namespace {
-
 namespace vt = noxScene_value_type;
-
-Matrix4 product(const Matrix4& a, const Matrix4& b) {
-    Matrix4 out = {};
-    for (int r = 0; r < 4; ++r) {
-        for (int c = 0; c < 4; ++c) {
-            double sum = 0.0;
-            for (int k = 0; k < 4; ++k) sum += a[r][k] * b[k][c];
-            out[r][c] = sum;
-        }
-    }
-    return out;
-}
-
-// The component's placement into its path's owner; the identity when Creo
-// cannot give it, so that no frame is built from unset numbers.
-Matrix4 placementOf(const ComponentPath& placement) {
-    ProMatrix matrix = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}};
-    ComponentPath path = placement;
-    ProAsmcomppathTrfGet(&path, PRO_B_TRUE, matrix);
-    Matrix4 out;
-    for (int r = 0; r < 4; ++r) {
-        for (int c = 0; c < 4; ++c) out[r][c] = matrix[r][c];
-    }
-    return out;
-}
-
-}  // namespace
 
 void emitAnimation(PluginState& state, const ComponentPath& key, const ComponentPath& placement, const char* name) {
     const auto found = state.animationFrames.lower_bound(key);
@@ -42,7 +13,7 @@ void emitAnimation(PluginState& state, const ComponentPath& key, const Component
     const std::vector<Matrix4>& frames = found->second;
 
     Matrix4 inverse = identityMatrix4();
-    invertRigidTransform(placementOf(placement), inverse);
+    invertRigidTransform(componentPathTransform(placement), inverse);
 
     noxScene_api* scene = state.sceneWrapper->get_api();
     const float secondsPerFrame = 1.0f / static_cast<float>(state.fps);
@@ -55,7 +26,7 @@ void emitAnimation(PluginState& state, const ComponentPath& key, const Component
 
     scene->begin_array("matrices");
     for (const Matrix4& frame : frames) {
-        const Matrix4 relative = product(frame, inverse);
+        const Matrix4 relative = multiplyTransforms(frame, inverse);
         scene->add_array_element(vt::MATRIX, &relative[0][0]);
     }
     scene->end_array();

@@ -30,18 +30,12 @@ constexpr std::size_t kPanelCopySize = 1024;
 // its window is closed, which must not count as Export.
 bool exportChosen = false;
 
-void addText(const char* key, ProError (*set)(const char*, const char*, const wchar_t*), const char* component) {
-    ProLine line;
-    messageText(key, line);
-    set(kDialog, component, line);
-}
-
 void buildDialog(PluginState& state) {
     ProUIDialogCreate(kDialog, nullptr);
 
     ProUIGridopts grid = gridAt(0, 0);
     ProUIDialogLabelAdd(kDialog, kLabel, &grid);
-    addText("velloraPluginAnimationLabel", ProUILabelTextSet, kLabel);
+    setMessageText(kDialog, kLabel, ProUILabelTextSet, "velloraPluginAnimationLabel");
     ProUILabelUnattachLeft(kDialog, kLabel);
     ProUILabelUnattachRight(kDialog, kLabel);
 
@@ -55,7 +49,7 @@ void buildDialog(PluginState& state) {
 
     grid = gridAt(0, 1);
     ProUILayoutPushbuttonAdd(kDialog, kPathLayout, kBrowse, &grid);
-    addText("velloraPluginBrowse", ProUIPushbuttonTextSet, kBrowse);
+    setMessageText(kDialog, kBrowse, ProUIPushbuttonTextSet, "velloraPluginBrowse");
     ProUIPushbuttonActivateActionSet(kDialog, kBrowse, onBrowseFraFile, &state);
 
     grid = gridAt(2, 0);
@@ -68,12 +62,12 @@ void buildDialog(PluginState& state) {
 
     grid = gridAt(0, 0);
     ProUILayoutPushbuttonAdd(kDialog, kButtonLayout, kExport, &grid);
-    addText("velloraPluginOk", ProUIPushbuttonTextSet, kExport);
+    setMessageText(kDialog, kExport, ProUIPushbuttonTextSet, "velloraPluginOk");
     grid = gridAt(0, 1);
     ProUILayoutPushbuttonAdd(kDialog, kButtonLayout, kCancel, &grid);
-    addText("velloraPluginCancel", ProUIPushbuttonTextSet, kCancel);
-    addText("velloraPluginAnimationExportHelp", ProUIPushbuttonHelptextSet, kExport);
-    addText("velloraPluginCancel", ProUIPushbuttonHelptextSet, kCancel);
+    setMessageText(kDialog, kCancel, ProUIPushbuttonTextSet, "velloraPluginCancel");
+    setMessageText(kDialog, kExport, ProUIPushbuttonHelptextSet, "velloraPluginAnimationExportHelp");
+    setMessageText(kDialog, kCancel, ProUIPushbuttonHelptextSet, "velloraPluginCancel");
     ProUIPushbuttonActivateActionSet(kDialog, kExport, onAnimationExport, &state);
     ProUIPushbuttonActivateActionSet(kDialog, kCancel, onAnimationCancel, &state);
 

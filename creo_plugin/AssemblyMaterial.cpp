@@ -1,7 +1,6 @@
 #include "creo_plugin/AssemblyMaterial.h"
 
-#include <vector>
-
+#include "creo_plugin/TexturePath.h"
 #include "platform/toolkit/otk.h"
 
 namespace {
@@ -18,14 +17,8 @@ bool isImageName(const xstring& name) {
 std::wstring texturePathOf(const xstring& filePath) {
     std::wstring name = filePath.CastToCWString();
     if (filePath.Pos(L"\\") >= 0 || filePath.Pos(L"/") >= 0) return name;
-    std::vector<wchar_t> copy(name.begin(), name.end());
-    copy.push_back(L'\0');
     ProPath resolved = {};
-    int index = 0;
-    if (ProTexturePathGet(copy.data(), 1, &index, resolved) == PRO_TK_NO_ERROR && resolved[0] != L'\0') {
-        resolved[PRO_PATH_SIZE - 1] = L'\0';
-        name = resolved;
-    }
+    if (searchTexturePath(name, resolved) && resolved[0] != L'\0') name = resolved;
     return name;
 }
 

@@ -26,29 +26,6 @@ ProError visitAction(ProFeature* feature, ProError status, ProAppData data) {
     return visitComponent(feature, status, static_cast<TraversalFrame*>(data));
 }
 
-// M[i][j] = sum over k of a[i][k] * b[k][j].
-Matrix4 multiply(const Matrix4& a, const Matrix4& b) {
-    Matrix4 product{};
-    for (int i = 0; i < 4; ++i) {
-        for (int j = 0; j < 4; ++j) {
-            double sum = 0.0;
-            for (int k = 0; k < 4; ++k) sum += a[i][k] * b[k][j];
-            product[i][j] = sum;
-        }
-    }
-    return product;
-}
-
-Matrix4 transformIntoTop(ComponentPath& path) {
-    ProMatrix matrix = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}};
-    ProAsmcomppathTrfGet(&path, PRO_B_TRUE, matrix);
-    Matrix4 out{};
-    for (int r = 0; r < 4; ++r) {
-        for (int c = 0; c < 4; ++c) out[r][c] = matrix[r][c];
-    }
-    return out;
-}
-
 bool samePathIds(const ComponentPath& a, const ComponentPath& b) {
     if (a.table_num != b.table_num) return false;
     for (int i = 0; i < a.table_num; ++i) {
@@ -165,8 +142,8 @@ ProError visitComponent(ProFeature* feature, ProError, TraversalFrame* frame) {
     ComponentPath localPath{};
     ProAsmcomppathInit(frame->model, &feature->id, 1, &localPath);
 
-    const Matrix4 intoTop = transformIntoTop(fullPath);
-    const Matrix4 placement = multiply(intoTop, frame->transform);
+    const Matrix4 intoTop = componentPathTransform(fullPath);
+    const Matrix4 placement = multiplyTransforms(intoTop, frame->transform);
 
     const bool visible = isVisible(*frame, fullPath);
     const bool unchanged = stampUnchanged(*frame->versionStampMapRef, fullPath, model, visible);

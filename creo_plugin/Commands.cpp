@@ -82,9 +82,8 @@ void registerCommands(PluginState& state) {
     state.automaticSelectionCommandId = addCommand("VL%d_Automatic_Selection", onAutomaticSelectionCommand);
     designate(state.automaticSelectionCommandId, "velloraPluginSettingsAutomatic",
               "velloraPluginSettingsAutomaticHelp", "velloraPluginSettingsAutomaticHelp");
-    const bool manual = state.isManualSelectionMode();
-    ProCmdIconSet(state.manualSelectionCommandId, manual ? kSelectionCheckedIcon : kSelectionUncheckedIcon);
-    ProCmdIconSet(state.automaticSelectionCommandId, manual ? kSelectionUncheckedIcon : kSelectionCheckedIcon);
+    // The stored mode, shown on the icons of the two commands.
+    state.setSelectionMode(state.settings.selectionMode);
 
     state.settingsCommandId = addCommand("VL%d_Plugin_Settings", onSettingsCommand);
     ProCmdIconSet(state.settingsCommandId, "vl_settings.png");

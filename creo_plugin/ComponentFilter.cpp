@@ -5,7 +5,7 @@ namespace {
 constexpr int kComponentFeature = 1000;
 
 // -1 and 1 show a layer's items.
-bool isShown(ProLayerDisplay status) { return ((status + 1) & ~2) == 0; }
+bool isShown(ProLayerDisplay status) { return status == -1 || status == 1; }
 
 // Every layer that holds the component shows it; a component on no layer
 // passes. The layer array is ours to free.

@@ -20,3 +20,14 @@ bool ComponentPathLess::operator()(const ComponentPath& a, const ComponentPath& 
     }
     return false;
 }
+
+Matrix4 componentPathTransform(const ComponentPath& path) {
+    ProMatrix matrix = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}};
+    ComponentPath copy = path;
+    ProAsmcomppathTrfGet(&copy, PRO_B_TRUE, matrix);
+    Matrix4 out{};
+    for (int r = 0; r < 4; ++r) {
+        for (int c = 0; c < 4; ++c) out[r][c] = matrix[r][c];
+    }
+    return out;
+}

@@ -32,3 +32,7 @@ template <typename Map>
 bool isComponentPathFound(const Map& map, typename Map::const_iterator lowerBound, const ComponentPath& key) {
     return lowerBound != map.end() && !ComponentPathLess()(key, lowerBound->first);
 }
+
+// The transform of the path's component into the path's owner; the identity
+// when Creo cannot give it, so that no placement is built from unset numbers.
+Matrix4 componentPathTransform(const ComponentPath& path);

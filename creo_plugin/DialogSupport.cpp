@@ -25,3 +25,10 @@ void messageText(const char* key, ProLine line) {
     line[0] = L'\0';
     ProMessageToBuffer(line, kMessageFile, key);
 }
+
+void setMessageText(const char* dialog, const char* component,
+                    ProError (*set)(const char*, const char*, const wchar_t*), const char* key) {
+    ProLine line;
+    messageText(key, line);
+    set(dialog, component, line);
+}

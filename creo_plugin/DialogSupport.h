@@ -1,6 +1,6 @@
 #pragma once
 // What every dialog of the plug-in shares: the message file its texts come
-// from, the grid place of a component and the fetching of a text.
+// from, the grid place of a component and the fetching and setting of a text.
 
 #include "platform/toolkit/toolkit.h"
 
@@ -13,3 +13,8 @@ ProUIGridopts gridAt(int row, int column, int horizontalCells = 1);
 // The text of `key` from the message file; an empty line when the key is
 // missing, so a component never shows unset memory.
 void messageText(const char* key, ProLine line);
+
+// Fetches the text of `key` and sets it on `component` through `set` (a
+// label's or button's text, a help text...).
+void setMessageText(const char* dialog, const char* component,
+                    ProError (*set)(const char*, const char*, const wchar_t*), const char* key);

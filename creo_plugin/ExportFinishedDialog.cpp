@@ -10,17 +10,14 @@ const char* const kDialog = "ExportFinished";
 
 void showExportFinishedDialog() {
     ProUIDialogCreate(kDialog, nullptr);
-    ProLine line;
 
     ProUIGridopts grid = gridAt(0, 0);
     ProUIDialogLabelAdd(kDialog, "ExportFinishedLabel", &grid);
-    messageText("velloraPluginExportFinishedLabel", line);
-    ProUILabelTextSet(kDialog, "ExportFinishedLabel", line);
+    setMessageText(kDialog, "ExportFinishedLabel", ProUILabelTextSet, "velloraPluginExportFinishedLabel");
 
     grid = gridAt(1, 0);
     ProUIDialogPushbuttonAdd(kDialog, "ExportOk", &grid);
-    messageText("velloraPluginOK", line);
-    ProUIPushbuttonTextSet(kDialog, "ExportOk", line);
+    setMessageText(kDialog, "ExportOk", ProUIPushbuttonTextSet, "velloraPluginOK");
     ProUIPushbuttonActivateActionSet(kDialog, "ExportOk", onExportFinishedOk, nullptr);
 
     ProUIDialogActivate(kDialog, nullptr);

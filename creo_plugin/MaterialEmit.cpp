@@ -4,12 +4,11 @@
 #include <cstdint>
 #include <cstdio>
 #include <limits>
-#include <vector>
 
 #include "creo_plugin/AnsiText.h"
 #include "creo_plugin/PluginState.h"
+#include "creo_plugin/TexturePath.h"
 #include "importers/sceneapi/noxScene_api.h"
-#include "importers/sceneapi/noxSceneapi_oo.h"
 #include "platform/toolkit/toolkit.h"
 
 namespace {
@@ -44,12 +43,8 @@ void lowerAscii(char* text) {
 // Creo's search when it finds the file; false when the path does not fit,
 // since a shortened path names another file.
 bool texturePathOf(const std::wstring& texturePath, char* out) {
-    std::vector<wchar_t> name(texturePath.begin(), texturePath.end());
-    name.push_back(L'\0');
     ProPath resolved = {};
-    int index = 0;
-    const bool found = ProTexturePathGet(name.data(), 1, &index, resolved) == PRO_TK_NO_ERROR;
-    resolved[PRO_PATH_SIZE - 1] = L'\0';
+    const bool found = searchTexturePath(texturePath, resolved);
     return wideToAnsi(found ? resolved : texturePath.c_str(), out, kTexturePathBytes);
 }
 
@@ -90,7 +85,7 @@ void sendTexturedSurfaceShader(noxScene_api& api, const float* diffuse, noxScene
 }  // namespace
 
 void emitMaterial(PluginState& state, const char* modelName, MaterialRecord record) {
-    noxScene_api* api = state.sceneWrapper != nullptr ? state.sceneWrapper->get_api() : nullptr;
+    noxScene_api* api = state.sceneApi();
     if (api == nullptr) return;
     const int red = channel(record.r, record.intensity);
     const int green = channel(record.g, record.intensity);

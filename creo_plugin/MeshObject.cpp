@@ -1,22 +1,9 @@
 #include "creo_plugin/MeshObject.h"
 
-#include <cstdint>
-
 #include "creo_plugin/MaterialEmit.h"
 #include "creo_plugin/PluginState.h"
 #include "importers/sceneapi/noxScene_api.h"
 #include "importers/sceneapi/noxSceneapi_oo.h"
-
-namespace {
-
-namespace vt = noxScene_value_type;
-
-void sendArray(noxScene_api& api, const char* name, int elementCode, const void* data, std::size_t count) {
-    const noxScene_array array{data, static_cast<std::int32_t>(count)};
-    api.set_parameter(name, vt::ARRAY | elementCode, &array);
-}
-
-}  // namespace
 
 std::string solidModelName(ProSolid solid) {
     ProName wide = L"";
@@ -39,17 +26,18 @@ void sendMeshObject(PluginState& state, const std::string& modelName, const Mate
     if (mesh.meshVertices.empty() || mesh.meshTriangles.empty() || state.sceneWrapper == nullptr) return;
     noxScene_api* api = state.sceneWrapper->get_api();
     if (api == nullptr) return;
+    nox::noxSceneapi_oo& wrapper = *state.sceneWrapper;
     const std::size_t vertexCount = mesh.meshVertices.size() / 3;
     api->begin_object(modelName.c_str(), true);
     api->begin_geometry("triangles");
-    sendArray(*api, "vertices", vt::FLOAT3, mesh.meshVertices.data(), vertexCount);
+    wrapper.set_float3_array_param("vertices", mesh.meshVertices);
     if (!mesh.meshNormals.empty() && mesh.meshNormals.size() == 3 * vertexCount) {
-        sendArray(*api, "normals", vt::FLOAT3, mesh.meshNormals.data(), vertexCount);
+        wrapper.set_float3_array_param("normals", mesh.meshNormals);
     }
     if (withUvs && !mesh.meshUvs.empty() && mesh.meshUvs.size() == 2 * vertexCount) {
-        sendArray(*api, "uv_tex", vt::FLOAT, mesh.meshUvs.data(), mesh.meshUvs.size());
+        wrapper.set_float_array_param("uv_tex", mesh.meshUvs);
     }
-    sendArray(*api, "triangles", vt::INT, mesh.meshTriangles.data(), mesh.meshTriangles.size());
+    wrapper.set_int_array_param("triangles", mesh.meshTriangles);
     api->end_geometry();
     emitMaterial(state, modelName.c_str(), record);
     api->end_object();

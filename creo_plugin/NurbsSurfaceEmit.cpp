@@ -2,17 +2,13 @@
 #include <limits>
 #include <vector>
 
+#include "creo_plugin/MaterialEmit.h"
 #include "creo_plugin/NurbsSurfaces.h"
 #include "creo_plugin/TrimArrays.h"
 #include "creo_plugin/TrimContourVisit.h"
 #include "importers/sceneapi/noxScene_api.h"
-#include "importers/sceneapi/noxSceneapi_oo.h"
 
 namespace {
-
-noxScene_api* sceneOf(const PluginState& state) {
-    return state.sceneWrapper != nullptr ? state.sceneWrapper->get_api() : nullptr;
-}
 
 void sendDouble(noxScene_api& api, const char* name, double value) {
     api.set_parameter(name, noxScene_value_type::DOUBLE, &value);
@@ -33,7 +29,7 @@ void releaseCurves(TrimLoop& curves) {
 }  // namespace
 
 void emitNurbsSurface(PluginState& state, ProSurfacedata* surface) {
-    noxScene_api* api = sceneOf(state);
+    noxScene_api* api = state.sceneApi();
     ProSurfaceshapedata* shape = nullptr;
     if (api == nullptr || tkSurfaceDataGet(surface, &shape, nullptr) != PRO_TK_NO_ERROR) return;
     int degree[2] = {0, 0};
@@ -93,7 +89,7 @@ void emitNurbsObjects(PluginState& state, ProSurface surface, ProSolid solid, co
         TrimVisitData visit{solid, surface, intfData, &edgeIndexMap, jobSurfaceIds, {}};
         ProSurfaceContourVisit(surface, visitTrimContour, nullptr, &visit);
         releaseCurves(visit.curves);
-        noxScene_api* api = sceneOf(state);
+        noxScene_api* api = state.sceneApi();
         if (api == nullptr) continue;
         api->begin_object(modelName.c_str(), true);
         api->begin_geometry("nurbs");
@@ -103,4 +99,11 @@ void emitNurbsObjects(PluginState& state, ProSurface surface, ProSolid solid, co
         if (emitObjectMaterial) emitObjectMaterial();
         api->end_object();
     }
+}
+
+void emitSurfaceNurbs(PluginState& state, ProSurface surface, const MaterialRecord& record, ProSolid solid,
+                      const std::string& modelName, ProIntfData intfData, const EdgeIndexMap& edgeIndexMap,
+                      const std::set<int>& jobSurfaceIds, const NurbsSurfaceMap& nurbsSurfaceMap) {
+    emitNurbsObjects(state, surface, solid, modelName, intfData, edgeIndexMap, jobSurfaceIds, nurbsSurfaceMap,
+                     [&]() { emitMaterial(state, modelName.c_str(), record); });
 }

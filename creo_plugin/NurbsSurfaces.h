@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "creo_plugin/MaterialRecord.h"
 #include "creo_plugin/PluginState.h"
 #include "creo_plugin/TrimLoop.h"
 #include "platform/toolkit/toolkit.h"
@@ -36,12 +37,6 @@ void emitNurbsObjects(PluginState& state, ProSurface surface, ProSolid solid, co
                       const NurbsSurfaceMap& nurbsSurfaceMap, const std::function<void()>& emitObjectMaterial);
 
 // The NURBS objects of one model surface, with the material of its group.
-// A template only so that this header needs nothing of the material code:
-// emitMaterial(PluginState&, const char*, Record) is found with the record's type.
-template <typename Record>
-void emitSurfaceNurbs(PluginState& state, ProSurface surface, const Record& record, ProSolid solid,
+void emitSurfaceNurbs(PluginState& state, ProSurface surface, const MaterialRecord& record, ProSolid solid,
                       const std::string& modelName, ProIntfData intfData, const EdgeIndexMap& edgeIndexMap,
-                      const std::set<int>& jobSurfaceIds, const NurbsSurfaceMap& nurbsSurfaceMap) {
-    emitNurbsObjects(state, surface, solid, modelName, intfData, edgeIndexMap, jobSurfaceIds, nurbsSurfaceMap,
-                     [&]() { emitMaterial(state, modelName.c_str(), record); });
-}
+                      const std::set<int>& jobSurfaceIds, const NurbsSurfaceMap& nurbsSurfaceMap);

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "creo_plugin/SettingsFile.h"
+#include "importers/sceneapi/noxSceneapi_oo.h"
 
 const char* const kSelectionCheckedIcon = "vl_update_checked.png";
 const char* const kSelectionUncheckedIcon = "vl_update_unchecked.png";
@@ -15,6 +16,8 @@ std::unique_ptr<PluginState>& singleton() {
 }
 
 }  // namespace
+
+noxScene_api* PluginState::sceneApi() const { return sceneWrapper != nullptr ? sceneWrapper->get_api() : nullptr; }
 
 PluginState::PluginState() {
     readSettings(*this);

@@ -15,6 +15,7 @@
 namespace nox {
 class noxSceneapi_oo;
 }
+class noxScene_api;
 
 constexpr int kScratchPathSize = 1024;
 
@@ -31,6 +32,8 @@ public:
 
     int getSelectionCount() const { return manualSelectionCount; }
     nox::noxSceneapi_oo* getSceneWrapper() const { return sceneWrapper; }
+    // The scene interface of the export that runs; null when none runs.
+    noxScene_api* sceneApi() const;
     ProSelection* getSelections() const { return manualSelections; }
     bool isUpdateInProgress() const { return updateInProgress; }
     bool isManualSelectionMode() const { return settings.selectionMode == 1; }

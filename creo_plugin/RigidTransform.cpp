@@ -14,3 +14,15 @@ bool invertRigidTransform(const Matrix4& in, Matrix4& out) {
     out[3][3] = 1.0;
     return true;
 }
+
+Matrix4 multiplyTransforms(const Matrix4& a, const Matrix4& b) {
+    Matrix4 product{};
+    for (int i = 0; i < 4; ++i) {
+        for (int j = 0; j < 4; ++j) {
+            double sum = 0.0;
+            for (int k = 0; k < 4; ++k) sum += a[i][k] * b[k][j];
+            product[i][j] = sum;
+        }
+    }
+    return product;
+}

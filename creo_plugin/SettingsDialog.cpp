@@ -53,24 +53,18 @@ int sliderPosition(double quality) {
 
 PluginState& stateOf(ProAppData appData) { return *static_cast<PluginState*>(appData); }
 
-void setText(ProError (*set)(const char*, const char*, const wchar_t*), const char* component, const char* key) {
-    ProLine line;
-    messageText(key, line);
-    set(kDialog, component, line);
-}
-
 void addLabel(const char* name, int row, const char* key) {
     ProUIGridopts grid = gridAt(row, 0);
     ProUIDialogLabelAdd(kDialog, name, &grid);
-    setText(ProUILabelTextSet, name, key);
+    setMessageText(kDialog, name, ProUILabelTextSet, key);
     ProUILabelUnattachLeft(kDialog, name);
 }
 
 void addCheck(const char* name, int row, const char* textKey, const char* helpKey, bool set) {
     ProUIGridopts grid = gridAt(row, 1);
     ProUIDialogCheckbuttonAdd(kDialog, name, &grid);
-    setText(ProUICheckbuttonTextSet, name, textKey);
-    if (helpKey != nullptr) setText(ProUICheckbuttonHelptextSet, name, helpKey);
+    setMessageText(kDialog, name, ProUICheckbuttonTextSet, textKey);
+    if (helpKey != nullptr) setMessageText(kDialog, name, ProUICheckbuttonHelptextSet, helpKey);
     if (set) ProUICheckbuttonSet(kDialog, name);
 }
 
@@ -89,7 +83,7 @@ void addRadioGroup(const char* name, int row, int count, char** names, wchar_t**
     }
     ProUIRadiogroupLabelsSet(kDialog, name, count, labelKeys != nullptr ? fetched.data() : labels);
     ProUIRadiogroupOrientationSet(kDialog, name, 0);
-    setText(ProUIRadiogroupHelptextSet, name, helpKey);
+    setMessageText(kDialog, name, ProUIRadiogroupHelptextSet, helpKey);
     // An up axis outside 0 to 5 has no button; then none is selected.
     if (selected != nullptr) ProUIRadiogroupSelectednamesSet(kDialog, name, 1, &selected);
 }
@@ -108,7 +102,7 @@ void addQualityControls(PluginState& state) {
     ProUISpinboxMindoubleSet(kDialog, kSpinbox, 0.0);
     ProUISpinboxMaxdoubleSet(kDialog, kSpinbox, 1.0);
     ProUISpinboxUpdateActionSet(kDialog, kSpinbox, onTessellationSpinboxChange, &state);
-    setText(ProUISpinboxHelptextSet, kSpinbox, "velloraPluginSettingsTessHelp");
+    setMessageText(kDialog, kSpinbox, ProUISpinboxHelptextSet, "velloraPluginSettingsTessHelp");
 
     addLabel("Vellora_Tess_Level_Slider_Label", 1, "velloraPluginSettingsLabelTess");
 
@@ -121,7 +115,7 @@ void addQualityControls(PluginState& state) {
     ProUISliderOrientationSet(kDialog, kSlider, 0);
     ProUISliderUpdateActionSet(kDialog, kSlider, onTessellationSliderChange, &state);
     ProUISliderEnableTracking(kDialog, kSlider);
-    setText(ProUISliderHelptextSet, kSlider, "velloraPluginSettingsTessHelp");
+    setMessageText(kDialog, kSlider, ProUISliderHelptextSet, "velloraPluginSettingsTessHelp");
 }
 
 void addChoiceControls(PluginState& state) {
@@ -159,7 +153,7 @@ void addChoiceControls(PluginState& state) {
     addLabel("Vellora_Mechanism_Prompt_Label", 7, "velloraPluginPromptForMechanismLabel");
     grid = gridAt(7, 1);
     ProUIDialogCheckbuttonAdd(kDialog, kMechanismCheck, &grid);
-    setText(ProUICheckbuttonTextSet, kMechanismCheck, "velloraPluginPromptForMechanismCheck");
+    setMessageText(kDialog, kMechanismCheck, ProUICheckbuttonTextSet, "velloraPluginPromptForMechanismCheck");
     ProLine first;
     ProLine second;
     messageText("velloraPluginPromptForMechanismHelp", first);
@@ -197,9 +191,11 @@ void addButtons(PluginState& state) {
     for (const Button& button : buttons) {
         grid = gridAt(0, column++);
         ProUILayoutPushbuttonAdd(kDialog, kButtonLayout, button.name, &grid);
-        setText(ProUIPushbuttonTextSet, button.name, button.textKey);
+        setMessageText(kDialog, button.name, ProUIPushbuttonTextSet, button.textKey);
     }
-    for (const Button& button : buttons) setText(ProUIPushbuttonHelptextSet, button.name, button.helpKey);
+    for (const Button& button : buttons) {
+        setMessageText(kDialog, button.name, ProUIPushbuttonHelptextSet, button.helpKey);
+    }
     for (const Button& button : buttons) {
         ProUIPushbuttonActivateActionSet(kDialog, button.name, button.action, &state);
     }

@@ -163,7 +163,7 @@ void emptyAllArrays(MeshBuffers& buffers) {
 
 void exportSolid(PluginState& state, ProSolid model, const ComponentPath& fullPath, const ComponentPath& localPath,
                  const std::string& name, const Matrix4& transform, bool exportGeometry) {
-    noxScene_api* api = state.sceneWrapper == nullptr ? nullptr : state.sceneWrapper->get_api();
+    noxScene_api* api = state.sceneApi();
     if (api == nullptr) return;
     SolidVisitData visit;
     visit.model = model;

@@ -5,6 +5,7 @@
 #include "creo_plugin/AnsiText.h"
 #include "creo_plugin/AssemblyMaterial.h"
 #include "creo_plugin/PluginState.h"
+#include "creo_plugin/TexturePath.h"
 
 namespace {
 
@@ -54,10 +55,7 @@ void applyToolkitLook(ToolkitLook& look, MaterialRecord& record) {
     look.texture.texture_name[PRO_PATH_SIZE - 1] = '\0';
     ProPath name = {};
     ProPath resolved = {};
-    int index = 0;
-    if (tkCharToWide(look.texture.texture_name, name) != nullptr &&
-        ProTexturePathGet(name, 1, &index, resolved) == PRO_TK_NO_ERROR) {
-        resolved[PRO_PATH_SIZE - 1] = L'\0';
+    if (tkCharToWide(look.texture.texture_name, name) != nullptr && searchTexturePath(name, resolved)) {
         record.texturePath = resolved;
     }
 }

@@ -20,7 +20,7 @@ constexpr unsigned kNurbsGroupFlags = 0x10400;
 void exportSurfaceMeshes(PluginState& state, const std::set<int>& jobSurfaceIds,
                          const std::vector<ProSurface>& surfaces, ProSolid model, const ComponentPath& fullPath,
                          bool exportGeometry) {
-    noxScene_api* api = state.sceneWrapper == nullptr ? nullptr : state.sceneWrapper->get_api();
+    noxScene_api* api = state.sceneApi();
     if (!exportGeometry || api == nullptr) return;
     const std::string modelName = solidModelName(model);
     ProSurfaceTessellationInput input = makeTessellationInput(state, model, state.settings.tessellationQuality);

@@ -1,4 +1,3 @@
-#include "creo_plugin/MaterialEmit.h"
 #include "creo_plugin/PluginState.h"
 #include "creo_plugin/SurfaceTessellation.h"
 
@@ -9,8 +8,5 @@ void tessellateSurface(PluginState& state, ProSurface surface, const MaterialRec
     if (ProTessellation tessellation = tessellateWithRetries(state, surface, solid, input)) {
         appendTessellation(state, tessellation, vertexOffset);
     }
-    if (state.settings.includeNURBS) {
-        emitSurfaceNurbs(state, surface, record, solid, modelName, intfData, edgeIndexMap, jobSurfaceIds,
-                         nurbsSurfaceMap);
-    }
+    emitSurfaceNurbs(state, surface, record, solid, modelName, intfData, edgeIndexMap, jobSurfaceIds, nurbsSurfaceMap);
 }

@@ -15,14 +15,6 @@ using standin::toolkit::BsplineSurface;
 using standin::toolkit::IntfRecipe;
 namespace fx = standin::toolkit::fixtures;
 
-// The material of a surface's group, as the tests send it.
-struct TestMaterial {
-    std::string name;
-};
-void emitMaterial(PluginState& state, const char* modelName, TestMaterial record) {
-    state.sceneWrapper->get_api()->use_material((std::string(modelName) + "/" + record.name).c_str());
-}
-
 class NurbsSurfacesTest : public NurbsTest {
 protected:
     void collect(ProMdl part) {
@@ -54,9 +46,10 @@ protected:
         collect(part);
         return nurbs[1].empty() ? nullptr : nurbs[1].front();
     }
+    // The material block of each object stands in as one call naming it.
     void sendObjects(ProMdl part, int surfaceId) {
-        emitSurfaceNurbs(state, part->surfaces.find(surfaceId), TestMaterial{"steel"}, part, "PART", intfData, edges,
-                         ids, nurbs);
+        emitNurbsObjects(state, part->surfaces.find(surfaceId), part, "PART", intfData, edges, ids, nurbs,
+                         [this]() { state.sceneWrapper->get_api()->use_material("PART/steel"); });
     }
 
     std::set<int> ids;
