@@ -38,17 +38,14 @@ int main(int argc, char** argv) {
 
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
-        auto value = [&](const char* option) -> const char* {
-            if (i + 1 >= argc) return nullptr;
-            (void)option;
-            return argv[++i];
-        };
+        // The option's value, the next argument; null when there is none.
+        auto value = [&]() -> const char* { return i + 1 < argc ? argv[++i] : nullptr; };
         if (arg == "--help" || arg == "-h") {
             std::cout << host::usageText();
             return 0;
         } else if (arg == "--plugin" || arg == "--resources" || arg == "--work" || arg == "--script" ||
                    arg == "--renderer") {
-            const char* text = value(arg.c_str());
+            const char* text = value();
             if (text == nullptr) return badCommandLine(arg + " needs a value");
             if (arg == "--plugin") options.plugin = text;
             if (arg == "--resources") options.resources = text;
@@ -59,11 +56,11 @@ int main(int argc, char** argv) {
                 if (!host::readScript(text, scriptSteps, error)) return badCommandLine(error);
             }
         } else if (arg == "--model") {
-            const char* kind = value("--model");
+            const char* kind = value();
             if (kind == nullptr) return badCommandLine("--model needs sample or large N");
             options.model = kind;
             if (options.model == "large") {
-                const char* count = value("--model large");
+                const char* count = value();
                 if (count == nullptr || !positiveInteger(count, options.components)) {
                     return badCommandLine("--model large needs a number of components");
                 }
@@ -71,7 +68,7 @@ int main(int argc, char** argv) {
                 return badCommandLine("--model is sample or large N");
             }
         } else if (arg == "--surfaces" || arg == "--cells") {
-            const char* text = value(arg.c_str());
+            const char* text = value();
             int& target = arg == "--surfaces" ? options.surfaces : options.cells;
             if (text == nullptr || !positiveInteger(text, target)) return badCommandLine(arg + " needs a positive number");
         } else if (arg == "--preview") {

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
+#include <set>
 #include <sstream>
 
 #include "platform/host/sample_assembly.h"
@@ -25,6 +26,9 @@ using standin::toolkit::session;
 namespace {
 
 const char* const kSettings = "Vellora_Settings";
+// The verbs of steps that queue an answer for the next command.
+const std::set<std::string> kAnswers = {"save",  "open", "press", "spinbox", "slider", "check",
+                                        "radio", "type", "close", "simprep", "pick"};
 
 std::string lower(std::string text) {
     for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -248,11 +252,11 @@ bool HostRunner::runCommand(const std::string& word, const std::string& origin) 
     if (!pendingExport_.empty()) {
         reportExport(pendingExport_, seconds);
         pendingExport_.clear();
-    } else if (renderer_ && (shortName(name) == "render" || shortName(name) == "update")) {
-        const std::string stored = newestStoredScene(*renderer_);
-        if (!stored.empty()) std::cout << "  renderer's newest scene " << stored << ": " << describe(summarizeSceneFile(stored)) << std::endl;
-        std::printf("  time %.3f s\n", seconds);
     } else {
+        if (renderer_ && (shortName(name) == "render" || shortName(name) == "update")) {
+            const std::string stored = newestStoredScene(*renderer_);
+            if (!stored.empty()) std::cout << "  renderer's newest scene " << stored << ": " << describe(summarizeSceneFile(stored)) << std::endl;
+        }
         std::printf("  time %.3f s\n", seconds);
     }
     std::fflush(stdout);
@@ -340,12 +344,12 @@ bool HostRunner::queueSettings(const Step& step) {
     return runCommand("settings", step.origin);
 }
 
-// Answers queued for the next command; `known` tells whether the verb is one.
-bool HostRunner::queueAnswer(const Step& step, bool& known) {
+// Answers queued for the next command; false when the words do not fit the
+// answer named by the verb.
+bool HostRunner::queueAnswer(const Step& step) {
     auto& s = session();
     auto& user = s.user();
     const auto& w = step.words;
-    known = true;
     double number = 0;
     int integer = 0;
     bool on = false;
@@ -396,10 +400,7 @@ bool HostRunner::queueAnswer(const Step& step, bool& known) {
         }
         s.answerPick(PRO_TK_NO_ERROR, picks);
     } else {
-        known = step.verb == "save" || step.verb == "open" || step.verb == "press" || step.verb == "spinbox" ||
-                step.verb == "slider" || step.verb == "check" || step.verb == "radio" || step.verb == "type" ||
-                step.verb == "close" || step.verb == "simprep" || step.verb == "pick";
-        return !known;
+        return false;
     }
     return true;
 }
@@ -419,10 +420,8 @@ bool HostRunner::runStep(const Step& step) {
         return runCommand(step.words[0], step.origin);
     }
     if (step.words.empty() && !commandNamed(step.verb).empty()) return runCommand(step.verb, step.origin);
-    bool known = false;
-    const bool queued = queueAnswer(step, known);
-    if (!known) return fail(step.origin, "unknown step \"" + step.verb + "\" (see --help)");
-    if (!queued) return fail(step.origin, "wrong words for \"" + step.verb + "\" (see --help)");
+    if (kAnswers.count(step.verb) == 0) return fail(step.origin, "unknown step \"" + step.verb + "\" (see --help)");
+    if (!queueAnswer(step)) return fail(step.origin, "wrong words for \"" + step.verb + "\" (see --help)");
     return true;
 }
 

@@ -42,7 +42,7 @@ private:
     bool start();
     void stop();
     bool runStep(const Step& step);
-    bool queueAnswer(const Step& step, bool& known);
+    bool queueAnswer(const Step& step);
     bool queueSettings(const Step& step);
     bool runCommand(const std::string& word, const std::string& origin);
     bool exportTo(const std::string& path, const std::string& origin);

@@ -38,30 +38,13 @@ Point3 unitNormal(const Point3& u, const Point3& v) {
 // The parallelogram origin + s u + t v, s and t from 0 to 1, as a grid of
 // cells x cells squares of two triangles each.
 Mesh faceMesh(const Point3& origin, const Point3& u, const Point3& v, int cells) {
-    Mesh mesh;
-    std::vector<Point3> vertices, normals;
-    std::vector<std::array<double, 2>> params;
-    std::vector<std::array<int, 3>> facets;
+    Mesh mesh = standin::toolkit::gridMesh(cells, cells);
     const Point3 normal = unitNormal(u, v);
-    for (int j = 0; j <= cells; ++j) {
-        for (int i = 0; i <= cells; ++i) {
-            const double s = double(i) / cells, t = double(j) / cells;
-            vertices.push_back(at(origin, u, v, s, t));
-            normals.push_back(normal);
-            params.push_back({s, t});
-        }
+    for (std::size_t k = 0; k < mesh.vertices->size(); ++k) {
+        const std::array<double, 2>& st = (*mesh.params)[k];
+        (*mesh.vertices)[k] = at(origin, u, v, st[0], st[1]);
+        (*mesh.normals)[k] = normal;
     }
-    for (int j = 0; j < cells; ++j) {
-        for (int i = 0; i < cells; ++i) {
-            const int a = j * (cells + 1) + i;
-            facets.push_back({a, a + 1, a + cells + 2});
-            facets.push_back({a, a + cells + 2, a + cells + 1});
-        }
-    }
-    mesh.vertices = std::move(vertices);
-    mesh.normals = std::move(normals);
-    mesh.params = std::move(params);
-    mesh.facets = std::move(facets);
     return mesh;
 }
 
@@ -92,32 +75,22 @@ void addFace(Session& session, ProMdl part, int surfaceId, const Face& face, int
 // The mesh of the plate with a hole: [0, 4]^2 in cells of 0.25, without
 // the cells whose centre lies in the hole of radius 1 at (2, 2).
 Mesh washerMesh() {
-    Mesh mesh;
-    std::vector<Point3> vertices, normals;
-    std::vector<std::array<double, 2>> params;
-    std::vector<std::array<int, 3>> facets;
     const int cells = 16;
     const double step = 4.0 / cells;
-    for (int j = 0; j <= cells; ++j) {
-        for (int i = 0; i <= cells; ++i) {
-            vertices.push_back({i * step, j * step, 0});
-            normals.push_back({0, 0, 1});
-            params.push_back({i * step, j * step});
-        }
+    Mesh mesh = faceMesh({0, 0, 0}, {4, 0, 0}, {0, 4, 0}, cells);
+    // The plate's parameters are its x and y.
+    for (std::size_t k = 0; k < mesh.vertices->size(); ++k) {
+        (*mesh.params)[k] = {(*mesh.vertices)[k][0], (*mesh.vertices)[k][1]};
     }
-    for (int j = 0; j < cells; ++j) {
-        for (int i = 0; i < cells; ++i) {
-            const double cu = (i + 0.5) * step - 2, cv = (j + 0.5) * step - 2;
-            if (cu * cu + cv * cv < 1) continue;
-            const int a = j * (cells + 1) + i;
-            facets.push_back({a, a + 1, a + cells + 2});
-            facets.push_back({a, a + cells + 2, a + cells + 1});
-        }
-    }
-    mesh.vertices = std::move(vertices);
-    mesh.normals = std::move(normals);
-    mesh.params = std::move(params);
-    mesh.facets = std::move(facets);
+    // Both triangles of a cell start at its lower left corner.
+    std::vector<std::array<int, 3>>& facets = *mesh.facets;
+    facets.erase(std::remove_if(facets.begin(), facets.end(),
+                                [&](const std::array<int, 3>& facet) {
+                                    const Point3& corner = (*mesh.vertices)[facet[0]];
+                                    const double cu = corner[0] + step / 2 - 2, cv = corner[1] + step / 2 - 2;
+                                    return cu * cu + cv * cv < 1;
+                                }),
+                 facets.end());
     return mesh;
 }
 

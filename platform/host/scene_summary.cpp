@@ -3,8 +3,6 @@
 #include <filesystem>
 #include <system_error>
 
-#include "platform/renderer/scene_model.h"
-
 namespace host {
 
 namespace {
@@ -27,18 +25,24 @@ std::string plural(long n, const char* word) {
 
 }  // namespace
 
-SceneSummary summarizeSceneFile(const std::string& path) {
+SceneSummary summarizeScene(const renderer::Scene& scene) {
     SceneSummary summary;
-    std::error_code ignored;
-    summary.bytes = std::filesystem::file_size(path, ignored);
-    if (ignored) summary.bytes = 0;
-    renderer::Scene scene;
-    renderer::ReadError error;
-    summary.read = renderer::readSceneFile(path, scene, error);
-    if (!summary.read) summary.error = error.message();
     count(scene.root, summary);
     summary.materials += static_cast<long>(scene.materials.size());
     summary.cameras = static_cast<long>(scene.cameras.size());
+    return summary;
+}
+
+SceneSummary summarizeSceneFile(const std::string& path) {
+    renderer::Scene scene;
+    renderer::ReadError error;
+    const bool read = renderer::readSceneFile(path, scene, error);
+    SceneSummary summary = summarizeScene(scene);
+    summary.read = read;
+    if (!read) summary.error = error.message();
+    std::error_code ignored;
+    summary.bytes = std::filesystem::file_size(path, ignored);
+    if (ignored) summary.bytes = 0;
     return summary;
 }
 

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/renderer/scene_model.h"
+
 namespace host {
 
 struct SceneSummary {
@@ -17,6 +19,9 @@ struct SceneSummary {
     long animations = 0;
     std::uint64_t bytes = 0;
 };
+
+// What a scene read back holds (its `read` left false, `bytes` 0).
+SceneSummary summarizeScene(const renderer::Scene& scene);
 
 // Reads the scene file back with the renderer's reader.
 SceneSummary summarizeSceneFile(const std::string& path);

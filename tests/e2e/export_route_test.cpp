@@ -18,14 +18,7 @@ using route_test::modelGroup;
 using route_test::readBack;
 using route_test::trianglesBelow;
 
-class ExportRoute : public route_test::RouteTest {
-protected:
-    TwoLevelAssembly openCar() {
-        TwoLevelAssembly car = addTwoLevelAssembly();
-        session().setCurrent(car.car);
-        return car;
-    }
-};
+class ExportRoute : public route_test::RouteTest {};
 
 using Names = std::vector<std::string>;
 

@@ -35,12 +35,6 @@ protected:
     LiveRoutes() { standin::setSleepMode(standin::SleepMode::Scaled, kSleepDivisor); }
     ~LiveRoutes() override { standin::resetTime(); }
 
-    TwoLevelAssembly openCar() {
-        TwoLevelAssembly car = addTwoLevelAssembly();
-        session().setCurrent(car.car);
-        return car;
-    }
-
     // The n-th scene the only renderer running stored, read back.
     static renderer::Scene storedScene(const TempInstallation& install, int n) {
         const auto renderers = install.runningRenderers();

@@ -40,6 +40,13 @@ protected:
 
     std::string scenePath() const { return (folder_.path() / "scene.vlb").string(); }
 
+    // The two-level fixture, open as the current model.
+    standin::toolkit::TwoLevelAssembly openCar() {
+        standin::toolkit::TwoLevelAssembly car = standin::toolkit::addTwoLevelAssembly();
+        session().setCurrent(car.car);
+        return car;
+    }
+
     // Export into scene.vlb of the working folder; its bytes, empty when no
     // file was written.
     std::string exportScene() {

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <string>
 
+#include "platform/host/scene_summary.h"
 #include "platform/renderer/scene_model.h"
 #include "tests/fixtures/scratch.h"
 
@@ -25,22 +26,14 @@ std::string quoted(const std::string& text) {
     return out + "'";
 }
 
-// Triangles of every mesh object below a group.
-long countTriangles(const renderer::Group& group) {
-    long triangles = 0;
-    for (const auto& object : group.objects) triangles += static_cast<long>(object.mesh.triangles.size() / 3);
-    for (const auto& child : group.groups) triangles += countTriangles(child);
-    return triangles;
-}
-
 // The scene a stand-in renderer stored as its n-th, read back.
 renderer::Scene storedScene(const std::string& folder, int n) {
+    const std::string ending = "_scene_" + std::to_string(n) + ".txt";
     renderer::Scene scene;
     renderer::ReadError error;
     for (const auto& entry : std::filesystem::directory_iterator(folder)) {
         const std::string name = entry.path().filename().string();
-        if (name.size() > 4 && name.compare(name.size() - 4, 4, ".txt") == 0 &&
-            name.find("_scene_" + std::to_string(n) + ".txt") != std::string::npos) {
+        if (name.size() >= ending.size() && name.compare(name.size() - ending.size(), ending.size(), ending) == 0) {
             EXPECT_TRUE(renderer::readSceneFile(entry.path().string(), scene, error)) << error.message();
         }
     }
@@ -135,14 +128,14 @@ TEST_F(HostProgram, ASessionExportsRendersAndUpdatesOnlyTheEditedPart) {
     ASSERT_TRUE(renderer::readSceneFile(sceneFile, exported, error)) << error.message();
     EXPECT_EQ(exported.upAxis(), 2);
     EXPECT_EQ(exported.meterScale(), 1000);
-    const long exportedTriangles = countTriangles(exported.root);
+    const long exportedTriangles = host::summarizeScene(exported).triangles;
     EXPECT_GT(exportedTriangles, 0);
 
     // Render sends the whole model; Update after the edit sends only the cube.
     const renderer::Scene rendered = storedScene(rendererRoot + "/scenes", 1);
     const renderer::Scene updated = storedScene(rendererRoot + "/scenes", 2);
-    EXPECT_EQ(countTriangles(rendered.root), exportedTriangles);
-    const long updatedTriangles = countTriangles(updated.root);
+    EXPECT_EQ(host::summarizeScene(rendered).triangles, exportedTriangles);
+    const long updatedTriangles = host::summarizeScene(updated).triangles;
     EXPECT_GT(updatedTriangles, 0);
     EXPECT_LT(updatedTriangles, exportedTriangles);
     ASSERT_FALSE(updated.root.groups.empty());
