@@ -3,8 +3,9 @@
 # configure, and Wine as the way to run what it builds.
 
 set(VELLORA_WINDOWS_DEPS ${CMAKE_BINARY_DIR}/deps)
-if(NOT EXISTS ${VELLORA_WINDOWS_DEPS}/lib/libgtest.a OR NOT EXISTS ${VELLORA_WINDOWS_DEPS}/lib/libtinyxml.a)
-  message(STATUS "Building GoogleTest and TinyXML for Windows from Debian's sources")
+if(NOT EXISTS ${VELLORA_WINDOWS_DEPS}/lib/libgtest.a OR NOT EXISTS ${VELLORA_WINDOWS_DEPS}/lib/libtinyxml.a OR
+   NOT EXISTS ${VELLORA_WINDOWS_DEPS}/lib/libpng.a)
+  message(STATUS "Building GoogleTest, TinyXML and libpng for Windows from Debian's sources")
   execute_process(
     COMMAND ${PROJECT_SOURCE_DIR}/scripts/build-windows-deps.sh ${VELLORA_WINDOWS_DEPS} ${CMAKE_TOOLCHAIN_FILE}
     RESULT_VARIABLE deps_result)

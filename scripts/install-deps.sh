@@ -3,15 +3,15 @@
 #   scripts/install-deps.sh            what every preset but fuzz and windows needs
 #   scripts/install-deps.sh fuzz       also clang and its libFuzzer runtime
 #   scripts/install-deps.sh windows    also the MinGW-w64 cross-compiler, Wine,
-#                                      GoogleTest's sources and TinyXML's
-#                                      source package
+#                                      GoogleTest's sources, zlib for MinGW
+#                                      and what fetches source packages
 set -euo pipefail
 route="${1:-}"
 packages=(cmake ninja-build g++ libgtest-dev libgmock-dev libbenchmark-dev libtinyxml-dev libpng-dev locales)
 if [ "$route" = "fuzz" ]; then
   packages+=(clang libclang-rt-dev)
 elif [ "$route" = windows ]; then
-  packages+=(g++-mingw-w64-x86-64-posix wine64 googletest dpkg-dev)
+  packages+=(g++-mingw-w64-x86-64-posix wine64 googletest dpkg-dev libz-mingw-w64-dev)
 fi
 missing=()
 for p in "${packages[@]}"; do
