@@ -1,21 +1,95 @@
 #include "platform/livelink/announcement.h"
 
 #include <algorithm>
-#include <cerrno>
+#include <chrono>
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
-#include <dirent.h>
+#include <filesystem>
+#include <system_error>
+
+#ifdef _WIN32
+// Windows itself, not the host's stand-in controls: renderers and the
+// renderer's library must not take failures a test meant for the host.
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+#else
+#include <cerrno>
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 namespace livelink {
 namespace {
 
 constexpr const char kPrefix[] = "renderer_";
 constexpr const char kSuffix[] = ".announce";
+
+namespace fs = std::filesystem;
+
+// Paths are UTF-8 text; Windows names files in UTF-16.
+fs::path pathOf(const std::string& utf8) { return fs::u8path(utf8); }
+
+#ifdef _WIN32
+
+int64_t currentProcessId() { return static_cast<int64_t>(GetCurrentProcessId()); }
+
+bool makeFolders(const std::string& folder) {
+    // MinGW's library may throw on names it cannot convert, error code or not.
+    try {
+        std::error_code error;
+        fs::create_directories(pathOf(folder), error);
+        return fs::is_directory(pathOf(folder), error);
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+FILE* openFile(const std::string& path, bool forWriting) {
+    return _wfopen(pathOf(path).c_str(), forWriting ? L"wb" : L"rb");
+}
+
+// Replaces the file of an earlier process that had the same id.
+bool replaceFile(const std::string& from, const std::string& to) {
+    return MoveFileExW(pathOf(from).c_str(), pathOf(to).c_str(), MOVEFILE_REPLACE_EXISTING) != 0;
+}
+
+void removeFile(const std::string& path) { _wremove(pathOf(path).c_str()); }
+
+std::string utf8Of(const std::wstring& text) {
+    if (text.empty()) return std::string();
+    const int size = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0,
+                                         nullptr, nullptr);
+    if (size <= 0) return std::string();
+    std::string out(static_cast<size_t>(size), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), &out[0], size, nullptr, nullptr);
+    return out;
+}
+
+// Windows' temporary folder is the user's own.
+std::string defaultDirectory() {
+    wchar_t temp[MAX_PATH + 1] = {};
+    const DWORD length = GetTempPathW(MAX_PATH + 1, temp);
+    std::string base;
+    if (length > 0 && length <= MAX_PATH) {
+        base = utf8Of(std::wstring(temp, length));
+    } else if (const char* variable = std::getenv("TEMP")) {
+        base = variable;
+    }
+    if (base.empty()) base = ".";
+    if (base.back() != '\\' && base.back() != '/') base += '\\';
+    return base + "vellora-livelink";
+}
+
+#else
+
+int64_t currentProcessId() { return static_cast<int64_t>(getpid()); }
 
 bool makeFolders(const std::string& folder) {
     std::string partial;
@@ -29,10 +103,50 @@ bool makeFolders(const std::string& folder) {
     return stat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
+FILE* openFile(const std::string& path, bool forWriting) { return std::fopen(path.c_str(), forWriting ? "w" : "r"); }
+
+bool replaceFile(const std::string& from, const std::string& to) { return std::rename(from.c_str(), to.c_str()) == 0; }
+
+void removeFile(const std::string& path) { std::remove(path.c_str()); }
+
+// Shared by all users: the folder carries the user's id.
+std::string defaultDirectory() {
+    const char* temp = std::getenv("TMPDIR");
+    std::string base = (temp != nullptr && *temp != '\0') ? temp : "/tmp";
+    return base + "/vellora-livelink-" + std::to_string(getuid());
+}
+
+#endif
+
 uint64_t wallClockNs() {
-    timespec now{};
-    clock_gettime(CLOCK_REALTIME, &now);
-    return static_cast<uint64_t>(now.tv_sec) * 1000000000ull + static_cast<uint64_t>(now.tv_nsec);
+    const auto now = std::chrono::system_clock::now().time_since_epoch();
+    return static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(now).count());
+}
+
+// The announcement files of a folder, by name; none when it cannot be read.
+std::vector<std::string> announcementNames(const std::string& folder) {
+    std::vector<std::string> names;
+    const size_t prefixLength = std::strlen(kPrefix);
+    const size_t suffixLength = std::strlen(kSuffix);
+    try {
+        std::error_code error;
+        for (fs::directory_iterator it(pathOf(folder), error), end; !error && it != end; it.increment(error)) {
+            std::string name;
+            try {
+                name = it->path().filename().u8string();
+            } catch (const std::exception&) {
+                continue;  // not one of ours: those names are ASCII
+            }
+            if (name.size() <= prefixLength + suffixLength || name.compare(0, prefixLength, kPrefix) != 0 ||
+                name.compare(name.size() - suffixLength, suffixLength, kSuffix) != 0) {
+                continue;
+            }
+            names.push_back(name);
+        }
+    } catch (const std::exception&) {
+        // MinGW's library may throw, error code or not: what was listed stays.
+    }
+    return names;
 }
 
 // One "key value" pair per line; unknown keys are skipped, a missing key
@@ -69,9 +183,7 @@ bool parseAnnouncement(FILE* file, Announcement& out) {
 std::string announceDirectory() {
     const char* configured = std::getenv("VELLORA_LIVELINK_DIR");
     if (configured != nullptr && *configured != '\0') return configured;
-    const char* temp = std::getenv("TMPDIR");
-    std::string base = (temp != nullptr && *temp != '\0') ? temp : "/tmp";
-    return base + "/vellora-livelink-" + std::to_string(getuid());
+    return defaultDirectory();
 }
 
 std::string announcementPath(const std::string& folder, int64_t processId) {
@@ -80,18 +192,18 @@ std::string announcementPath(const std::string& folder, int64_t processId) {
 
 std::string writeAnnouncement(const std::string& folder, int versionMajor, int port) {
     if (!makeFolders(folder)) return std::string();
-    const int64_t pid = getpid();
+    const int64_t pid = currentProcessId();
     const std::string path = announcementPath(folder, pid);
     const std::string temporary = path + ".tmp";
-    FILE* file = std::fopen(temporary.c_str(), "w");
+    FILE* file = openFile(temporary, true);
     if (file == nullptr) return std::string();
     std::fprintf(file,
                  "version_major %d\nprocess_id %" PRId64 "\nlivelink_port %d\n"
                  "process_start %" PRIu64 "\nannounced_ns %" PRIu64 "\n",
                  versionMajor, pid, port, processStartTime(pid), wallClockNs());
     const bool written = std::fclose(file) == 0;
-    if (!written || std::rename(temporary.c_str(), path.c_str()) != 0) {
-        std::remove(temporary.c_str());
+    if (!written || !replaceFile(temporary, path)) {
+        removeFile(temporary);
         return std::string();
     }
     return path;
@@ -99,17 +211,8 @@ std::string writeAnnouncement(const std::string& folder, int versionMajor, int p
 
 std::vector<Announcement> readAnnouncements(const std::string& folder) {
     std::vector<Announcement> found;
-    DIR* dir = opendir(folder.c_str());
-    if (dir == nullptr) return found;
-    const size_t prefixLength = std::strlen(kPrefix);
-    const size_t suffixLength = std::strlen(kSuffix);
-    while (dirent* entry = readdir(dir)) {
-        const std::string name = entry->d_name;
-        if (name.size() <= prefixLength + suffixLength || name.compare(0, prefixLength, kPrefix) != 0 ||
-            name.compare(name.size() - suffixLength, suffixLength, kSuffix) != 0) {
-            continue;
-        }
-        FILE* file = std::fopen((folder + "/" + name).c_str(), "r");
+    for (const std::string& name : announcementNames(folder)) {
+        FILE* file = openFile(folder + "/" + name, false);
         if (file == nullptr) continue;
         Announcement record;
         const bool parsed = parseAnnouncement(file, record);
@@ -120,7 +223,6 @@ std::vector<Announcement> readAnnouncements(const std::string& folder) {
         if (processStartTime(record.process_id) != record.process_start) continue;
         found.push_back(record);
     }
-    closedir(dir);
     std::sort(found.begin(), found.end(), [](const Announcement& a, const Announcement& b) {
         if (a.announced_ns != b.announced_ns) return a.announced_ns < b.announced_ns;
         return a.process_id < b.process_id;
@@ -139,6 +241,27 @@ std::string instancesXml(const std::vector<Announcement>& renderers) {
     xml += "</instances>\n";
     return xml;
 }
+
+#ifdef _WIN32
+
+// The creation time of the process (FILETIME units); a process that has
+// ended but whose handle someone still holds counts as not running.
+uint64_t processStartTime(int64_t processId) {
+    if (processId <= 0 || processId > UINT32_MAX) return 0;
+    HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, static_cast<DWORD>(processId));
+    if (process == nullptr) return 0;
+    uint64_t start = 0;
+    DWORD exitCode = 0;
+    FILETIME created{}, exited{}, kernel{}, user{};
+    if (GetExitCodeProcess(process, &exitCode) && exitCode == STILL_ACTIVE &&
+        GetProcessTimes(process, &created, &exited, &kernel, &user)) {
+        start = (static_cast<uint64_t>(created.dwHighDateTime) << 32) | created.dwLowDateTime;
+    }
+    CloseHandle(process);
+    return start;
+}
+
+#else
 
 uint64_t processStartTime(int64_t processId) {
     if (processId <= 0) return 0;
@@ -170,5 +293,7 @@ uint64_t processStartTime(int64_t processId) {
     if (field != 22 || state == 'Z' || state == 'X') return 0;
     return start;
 }
+
+#endif
 
 }  // namespace livelink

@@ -20,7 +20,8 @@ struct Announcement {
 };
 
 // The folder named by VELLORA_LIVELINK_DIR, else "vellora-livelink-<uid>"
-// in the system's temporary folder.
+// in the system's temporary folder; on Windows, whose temporary folder is
+// the user's own, "vellora-livelink" there.
 std::string announceDirectory();
 
 // Writes the announcement of the calling process (atomically, by rename);

@@ -3,17 +3,12 @@
 #include "platform/livelink/loopback.h"
 #include "platform/livelink/wire_protocol.h"
 
-#include <cerrno>
 #include <cstdlib>
-#include <cstring>
 #include <string>
-#include <sys/socket.h>
-#include <unistd.h>
 
 namespace livelink {
 namespace {
 
-constexpr size_t kStreamBuffer = 65536;
 constexpr int kDefaultTimeoutMs = 5000;
 
 // How long a renderer may take to answer or to take bytes before the link
@@ -27,69 +22,78 @@ int linkTimeoutMs() {
 
 }  // namespace
 
-LiveConnection::LiveConnection() : timeoutMs_(linkTimeoutMs()) {
-    cookie_io_functions_t functions{};
-    functions.write = &LiveConnection::writeToLink;
-    stream_ = fopencookie(this, "w", functions);
-    if (stream_ != nullptr) setvbuf(stream_, nullptr, _IOFBF, kStreamBuffer);
-}
+LiveConnection::LiveConnection()
+    : timeoutMs_(linkTimeoutMs()),
+      stream_(std::make_unique<LinkStream>([this](const char* data, size_t size) { send(data, size); })) {}
 
 LiveConnection::~LiveConnection() {
-    if (stream_ != nullptr) std::fclose(stream_);
+    stream_.reset();
     dropSocket();
 }
 
 bool LiveConnection::open(const char* host, int port, int mode) {
-    if (socket_ >= 0) close();
+    if (socket_ != kNoSocket) close();
     // Whatever was written before the link exists is not the renderer's.
-    if (stream_ != nullptr) std::fflush(stream_);
-    broken_ = false;
-    sent_ = 0;
-    for (const Endpoint& endpoint : loopbackEndpoints(host, port)) {
-        const Deadline deadline(timeoutMs_);
-        const int socket = connectEndpoint(endpoint, timeoutMs_);
-        if (socket < 0) continue;
-        const std::string request = std::string(kLiveRequest) + " " + std::to_string(mode) + "\n";
-        std::string answer;
-        if (sendAll(socket, request.data(), request.size()) &&
-            receiveLine(socket, answer, kMaxRequestLine, deadline) &&
-            answer.compare(0, 6, "READY ") == 0) {
-            socket_ = socket;
-            return true;
+    if (stream() != nullptr) std::fflush(stream());
+    bool linked = false;
+    stream_->settled([&] {
+        broken_ = false;
+        sent_ = 0;
+        for (const Endpoint& endpoint : loopbackEndpoints(host, port)) {
+            const Deadline deadline(timeoutMs_);
+            const Socket socket = connectEndpoint(endpoint, timeoutMs_);
+            if (socket == kNoSocket) continue;
+            const std::string request = std::string(kLiveRequest) + " " + std::to_string(mode) + "\n";
+            std::string answer;
+            if (sendAll(socket, request.data(), request.size()) &&
+                receiveLine(socket, answer, kMaxRequestLine, deadline) &&
+                answer.compare(0, 6, "READY ") == 0) {
+                socket_ = socket;
+                linked = true;
+                return;
+            }
+            closeSocket(socket);
         }
-        ::close(socket);
-    }
-    return false;
+    });
+    return linked;
 }
 
 bool LiveConnection::close() {
-    if (socket_ < 0) return false;
-    if (stream_ != nullptr) std::fflush(stream_);
+    if (socket_ == kNoSocket) return false;
+    if (stream() != nullptr) std::fflush(stream());
     bool confirmed = false;
-    if (!broken_ && ::shutdown(socket_, SHUT_WR) == 0) {
-        std::string answer;
-        const std::string expected = std::string(kStoredReply) + " " + std::to_string(sent_);
-        confirmed = receiveLine(socket_, answer, kMaxRequestLine, Deadline(timeoutMs_)) && answer == expected;
-        if (!confirmed) broken_ = true;
-    }
-    dropSocket();
+    stream_->settled([&] {
+        if (!broken_ && shutdownSend(socket_)) {
+            std::string answer;
+            const std::string expected = std::string(kStoredReply) + " " + std::to_string(sent_);
+            confirmed = receiveLine(socket_, answer, kMaxRequestLine, Deadline(timeoutMs_)) && answer == expected;
+            if (!confirmed) broken_ = true;
+        }
+        dropSocket();
+    });
     return confirmed;
 }
 
 LinkState LiveConnection::state() const {
-    if (broken_) return LinkState::Broken;
-    return socket_ >= 0 ? LinkState::Connected : LinkState::Unconnected;
+    LinkState state = LinkState::Unconnected;
+    stream_->settled([&] {
+        if (broken_) {
+            state = LinkState::Broken;
+        } else if (socket_ != kNoSocket) {
+            state = LinkState::Connected;
+        }
+    });
+    return state;
 }
 
-ssize_t LiveConnection::writeToLink(void* cookie, const char* data, size_t size) {
-    static_cast<LiveConnection*>(cookie)->send(data, size);
-    // Always all taken: a lost renderer must not put the writer's stream
-    // into an error state that would outlive the link.
-    return static_cast<ssize_t>(size);
+uint64_t LiveConnection::bytesSent() const {
+    uint64_t sent = 0;
+    stream_->settled([&] { sent = sent_; });
+    return sent;
 }
 
 void LiveConnection::send(const char* data, size_t size) {
-    if (socket_ < 0 || broken_) return;
+    if (socket_ == kNoSocket || broken_) return;
     if (sendAll(socket_, data, size)) {
         sent_ += size;
     } else {
@@ -98,8 +102,8 @@ void LiveConnection::send(const char* data, size_t size) {
 }
 
 void LiveConnection::dropSocket() {
-    if (socket_ >= 0) ::close(socket_);
-    socket_ = -1;
+    closeSocket(socket_);
+    socket_ = kNoSocket;
 }
 
 }  // namespace livelink

@@ -4,8 +4,13 @@
 // renderer that goes away mid-scene breaks the link: later bytes are
 // dropped, no signal is raised, and closing the link reports it.
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <memory>
+
+#include "platform/livelink/link_stream.h"
+#include "platform/livelink/socket_calls.h"
 
 namespace livelink {
 
@@ -23,7 +28,7 @@ public:
     LiveConnection& operator=(const LiveConnection&) = delete;
 
     // Null only when the stream could not be made.
-    FILE* stream() const { return stream_; }
+    FILE* stream() const { return stream_->file(); }
 
     // Closes any open link, drops what was written while unconnected, and
     // links to a renderer on a loopback host; false for any other host, when
@@ -34,19 +39,21 @@ public:
     // confirm every byte; false when no link was open or it broke.
     bool close();
 
+    // As of the bytes the stream has handed on (flushed) so far.
     LinkState state() const;
-    uint64_t bytesSent() const { return sent_; }
+    uint64_t bytesSent() const;
 
 private:
-    static ssize_t writeToLink(void* cookie, const char* data, size_t size);
+    // The stream's sink; the link's state below changes only in the sink and
+    // in LinkStream::settled.
     void send(const char* data, size_t size);
     void dropSocket();
 
-    FILE* stream_ = nullptr;
-    int socket_ = -1;
+    Socket socket_ = kNoSocket;
     bool broken_ = false;
     uint64_t sent_ = 0;
     int timeoutMs_;
+    std::unique_ptr<LinkStream> stream_;  // closed before the socket
 };
 
 }  // namespace livelink

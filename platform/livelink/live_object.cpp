@@ -8,7 +8,11 @@
 #include <memory>
 #include <new>
 
+#ifdef _WIN32
+#define LIVELINK_EXPORT extern "C" __declspec(dllexport)
+#else
 #define LIVELINK_EXPORT extern "C" __attribute__((visibility("default")))
+#endif
 
 namespace livelink {
 namespace {

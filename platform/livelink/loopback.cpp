@@ -1,13 +1,11 @@
 #include "platform/livelink/loopback.h"
 
-#include <arpa/inet.h>
-#include <cerrno>
 #include <cstring>
+
+#ifndef _WIN32
+#include <arpa/inet.h>
 #include <netinet/in.h>
-#include <poll.h>
-#include <strings.h>
-#include <sys/time.h>
-#include <unistd.h>
+#endif
 
 namespace livelink {
 namespace {
@@ -44,25 +42,24 @@ bool isLoopback6(const in6_addr& address) {
     return address.s6_addr[12] == 127;
 }
 
+// ASCII case only: the C library's case rules follow the locale.
 bool isLocalhostName(const char* host) {
+    static const char kName[] = "localhost";
     size_t length = std::strlen(host);
     if (length > 0 && host[length - 1] == '.') --length;
-    return length == 9 && strncasecmp(host, "localhost", 9) == 0;
-}
-
-void setTimeouts(int socket, int timeoutMs) {
-    timeval limit{};
-    limit.tv_sec = timeoutMs / 1000;
-    limit.tv_usec = (timeoutMs % 1000) * 1000;
-    setsockopt(socket, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
-    setsockopt(socket, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+    if (length != sizeof kName - 1) return false;
+    for (size_t i = 0; i < length; ++i) {
+        const char c = host[i] >= 'A' && host[i] <= 'Z' ? static_cast<char>(host[i] - 'A' + 'a') : host[i];
+        if (c != kName[i]) return false;
+    }
+    return true;
 }
 
 }  // namespace
 
 std::vector<Endpoint> loopbackEndpoints(const char* host, int port) {
     std::vector<Endpoint> endpoints;
-    if (host == nullptr || port < 1 || port > 65535) return endpoints;
+    if (host == nullptr || port < 1 || port > 65535 || !socketsReady()) return endpoints;
     in_addr address4{};
     in6_addr address6{};
     if (inet_pton(AF_INET, host, &address4) == 1) {
@@ -77,36 +74,35 @@ std::vector<Endpoint> loopbackEndpoints(const char* host, int port) {
     return endpoints;
 }
 
-int connectEndpoint(const Endpoint& endpoint, int timeoutMs) {
-    const int family = endpoint.address.ss_family;
-    const int socket = ::socket(family, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (socket < 0) return -1;
+Socket connectEndpoint(const Endpoint& endpoint, int timeoutMs) {
+    const Socket socket = openStreamSocket(endpoint.address.ss_family, false);
+    if (socket == kNoSocket) return kNoSocket;
     setTimeouts(socket, timeoutMs);
     int result;
     do {
         result = ::connect(socket, reinterpret_cast<const sockaddr*>(&endpoint.address), endpoint.length);
-    } while (result != 0 && errno == EINTR);
+    } while (result != 0 && lastSocketError() == SocketError::Interrupted);
     if (result != 0) {
-        ::close(socket);
-        return -1;
+        closeSocket(socket);
+        return kNoSocket;
     }
     return socket;
 }
 
-int connectLoopback(const char* host, int port, int timeoutMs) {
+Socket connectLoopback(const char* host, int port, int timeoutMs) {
     for (const Endpoint& endpoint : loopbackEndpoints(host, port)) {
-        const int socket = connectEndpoint(endpoint, timeoutMs);
-        if (socket >= 0) return socket;
+        const Socket socket = connectEndpoint(endpoint, timeoutMs);
+        if (socket != kNoSocket) return socket;
     }
-    return -1;
+    return kNoSocket;
 }
 
-bool sendAll(int socket, const void* data, size_t size) {
+bool sendAll(Socket socket, const void* data, size_t size) {
     const char* bytes = static_cast<const char*>(data);
     while (size > 0) {
-        const ssize_t sent = ::send(socket, bytes, size, MSG_NOSIGNAL);
+        const long sent = sendSome(socket, bytes, size);
         if (sent < 0) {
-            if (errno == EINTR) continue;
+            if (lastSocketError() == SocketError::Interrupted) continue;
             return false;
         }
         bytes += sent;
@@ -127,34 +123,36 @@ namespace {
 // Waits until the socket has bytes or an end to read; false when the
 // deadline passes first. The receive timeout of the socket bounds each read
 // on its own; this bounds all of them together.
-bool awaitReadable(int socket, const Deadline& deadline) {
+bool awaitReadable(Socket socket, const Deadline& deadline) {
     for (;;) {
         const int left = deadline.remainingMs();
         if (left == 0) return false;
-        pollfd watched{socket, POLLIN, 0};
-        const int ready = ::poll(&watched, 1, left);
+        pollfd watched{};
+        watched.fd = socket;
+        watched.events = POLLIN;
+        const int ready = pollSockets(&watched, 1, left);
         if (ready > 0) return true;
         if (ready == 0) return false;
-        if (errno != EINTR) return false;
+        if (lastSocketError() != SocketError::Interrupted) return false;
     }
 }
 
 // One receive once bytes are there; the count as recv gives it.
-ssize_t receiveSome(int socket, void* buffer, size_t size, const Deadline& deadline) {
+long receiveWithin(Socket socket, void* buffer, size_t size, const Deadline& deadline) {
     for (;;) {
         if (!awaitReadable(socket, deadline)) return -1;
-        const ssize_t received = ::recv(socket, buffer, size, 0);
-        if (received >= 0 || errno != EINTR) return received;
+        const long received = receiveSome(socket, buffer, size);
+        if (received >= 0 || lastSocketError() != SocketError::Interrupted) return received;
     }
 }
 
 }  // namespace
 
-bool receiveAll(int socket, std::string& reply, size_t limit, const Deadline& deadline) {
+bool receiveAll(Socket socket, std::string& reply, size_t limit, const Deadline& deadline) {
     reply.clear();
     char buffer[16384];
     for (;;) {
-        const ssize_t received = receiveSome(socket, buffer, sizeof buffer, deadline);
+        const long received = receiveWithin(socket, buffer, sizeof buffer, deadline);
         if (received == 0) return true;
         if (received < 0) return false;
         if (reply.size() + static_cast<size_t>(received) > limit) return false;
@@ -162,12 +160,12 @@ bool receiveAll(int socket, std::string& reply, size_t limit, const Deadline& de
     }
 }
 
-bool receiveLine(int socket, std::string& line, size_t limit, const Deadline& deadline) {
+bool receiveLine(Socket socket, std::string& line, size_t limit, const Deadline& deadline) {
     line.clear();
     char c = 0;
     // Byte by byte: what follows the line is not this reader's.
     while (line.size() <= limit) {
-        if (receiveSome(socket, &c, 1, deadline) <= 0) return false;
+        if (receiveWithin(socket, &c, 1, deadline) <= 0) return false;
         if (c == '\n') return true;
         line += c;
     }
@@ -177,15 +175,15 @@ bool receiveLine(int socket, std::string& line, size_t limit, const Deadline& de
 bool requestReply(int port, const std::string& line, std::string& reply, size_t limit, int timeoutMs) {
     reply.clear();
     const Deadline deadline(timeoutMs);
-    const int socket = connectLoopback("127.0.0.1", port, timeoutMs);
-    if (socket < 0) return false;
+    const Socket socket = connectLoopback("127.0.0.1", port, timeoutMs);
+    if (socket == kNoSocket) return false;
     const std::string request = line + "\n";
     bool ok = sendAll(socket, request.data(), request.size());
     if (ok) {
-        ::shutdown(socket, SHUT_WR);
+        shutdownSend(socket);
         ok = receiveAll(socket, reply, limit, deadline) && !reply.empty();
     }
-    ::close(socket);
+    closeSocket(socket);
     if (!ok) reply.clear();
     return ok;
 }

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include <sys/socket.h>
+#include "platform/livelink/socket_calls.h"
 
 namespace livelink {
 
@@ -22,14 +22,14 @@ struct Endpoint {
 // any other host, for a null host and for a port outside 1..65535.
 std::vector<Endpoint> loopbackEndpoints(const char* host, int port);
 
-// A connected stream socket (close-on-exec, send and receive timeouts set),
-// or -1.
-int connectEndpoint(const Endpoint& endpoint, int timeoutMs);
-int connectLoopback(const char* host, int port, int timeoutMs);
+// A connected stream socket (not inherited by child processes, send and
+// receive timeouts set), or kNoSocket.
+Socket connectEndpoint(const Endpoint& endpoint, int timeoutMs);
+Socket connectLoopback(const char* host, int port, int timeoutMs);
 
 // Sends everything; never raises SIGPIPE. False once the peer is gone or a
 // timeout struck.
-bool sendAll(int socket, const void* data, size_t size);
+bool sendAll(Socket socket, const void* data, size_t size);
 
 // The moment by which a whole exchange must be over, however the peer doles
 // its bytes out.
@@ -45,11 +45,11 @@ private:
 
 // Reads until the peer closes, keeping at most `limit` bytes; false on error,
 // when the reply would exceed the limit or when the deadline passes first.
-bool receiveAll(int socket, std::string& reply, size_t limit, const Deadline& deadline);
+bool receiveAll(Socket socket, std::string& reply, size_t limit, const Deadline& deadline);
 
 // Reads one line (without its "\n") of at most `limit` bytes, and nothing
 // after it; false on error, at a longer line or when the deadline passes.
-bool receiveLine(int socket, std::string& line, size_t limit, const Deadline& deadline);
+bool receiveLine(Socket socket, std::string& line, size_t limit, const Deadline& deadline);
 
 // One request line to a renderer on 127.0.0.1 and its whole reply, all
 // within `timeoutMs`; false when the renderer cannot be reached, answers

@@ -50,7 +50,7 @@ void closeSocket(Socket socket) {
     if (socket != kNoSocket) closesocket(socket);
 }
 
-void shutdownSend(Socket socket) { ::shutdown(socket, SD_SEND); }
+bool shutdownSend(Socket socket) { return ::shutdown(socket, SD_SEND) == 0; }
 
 void setTimeouts(Socket socket, int timeoutMs) {
     const DWORD limit = static_cast<DWORD>(timeoutMs);
@@ -97,7 +97,7 @@ void closeSocket(Socket socket) {
     if (socket != kNoSocket) ::close(socket);
 }
 
-void shutdownSend(Socket socket) { ::shutdown(socket, SHUT_WR); }
+bool shutdownSend(Socket socket) { return ::shutdown(socket, SHUT_WR) == 0; }
 
 void setTimeouts(Socket socket, int timeoutMs) {
     timeval limit{};

@@ -35,8 +35,9 @@ Socket openStreamSocket(int family, bool nonBlocking);
 Socket acceptConnection(Socket listener);
 
 void closeSocket(Socket socket);
-// Ends the sending side; the peer reads an end.
-void shutdownSend(Socket socket);
+// Ends the sending side; the peer reads an end. False when it cannot be
+// ended (the connection is gone).
+bool shutdownSend(Socket socket);
 
 // Send and receive timeouts of each single call.
 void setTimeouts(Socket socket, int timeoutMs);

@@ -3,14 +3,13 @@
 
 #include "platform/renderer/renderer_options.h"
 
-#include "platform/windows/win_path.h"
+#include "platform/renderer/program_path.h"
 #include "platform/windows/win_services.h"
 
 #include <climits>
 #include <cstdlib>
 #include <cwchar>
 #include <string>
-#include <unistd.h>
 
 namespace renderer {
 namespace {
@@ -54,7 +53,9 @@ public:
         std::wstring digits;
         if (!text(name, digits)) return false;
         wchar_t* end = nullptr;
-        const long parsed = std::wcstol(digits.c_str(), &end, 10);
+        // long long: a long of 32 bits (Windows) would stop a larger number
+        // at its limit, which then looks like a valid int.
+        const long long parsed = std::wcstoll(digits.c_str(), &end, 10);
         if (end == digits.c_str() || parsed < INT_MIN || parsed > INT_MAX) return false;
         value = static_cast<int>(parsed);
         return true;
@@ -64,19 +65,12 @@ private:
     HKEY key_ = nullptr;
 };
 
-std::string canonical(const std::string& path) {
-    char resolved[PATH_MAX];
-    return realpath(path.c_str(), resolved) != nullptr ? std::string(resolved) : std::string();
-}
-
-std::string ownExecutable() { return canonical("/proc/self/exe"); }
-
-bool installationOf(HKEY hive, const std::wstring& keyPath, const std::string& executable, int& firstPort,
+bool installationOf(HKEY hive, const std::wstring& keyPath, const NativePath& executable, int& firstPort,
                     int& lastPort) {
     OpenKey key(hive, keyPath);
     std::wstring binName;
     if (!key || !key.text(L"BinName", binName)) return false;
-    if (canonical(standin::nativePath(binName.c_str())) != executable) return false;
+    if (!samePath(canonicalPath(binName), executable)) return false;
     if (!key.number(L"LiveLinkPort", firstPort) || !key.number(L"LiveLinkMaxPort", lastPort)) {
         firstPort = -1;
         lastPort = -1;
@@ -87,7 +81,7 @@ bool installationOf(HKEY hive, const std::wstring& keyPath, const std::string& e
 }  // namespace
 
 bool readInstallation(int& versionMajor, int& firstPort, int& lastPort) {
-    const std::string executable = ownExecutable();
+    const NativePath executable = ownExecutable();
     if (executable.empty()) return false;
     const std::wstring base = L"SOFTWARE\\Corvan\\";
     for (HKEY hive : {HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE}) {

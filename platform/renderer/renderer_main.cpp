@@ -14,9 +14,11 @@
 
 #include "platform/renderer/renderer_options.h"
 #include "platform/renderer/renderer_server.h"
+#include "platform/renderer/scene_check.h"
 
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 namespace {
@@ -25,6 +27,14 @@ volatile std::sig_atomic_t stopRequested = 0;
 
 void requestStop(int) { stopRequested = 1; }
 
+#ifdef _WIN32
+// Windows has no hang-up or broken-pipe signals (sends never raise one);
+// a console's Ctrl+C arrives as SIGINT.
+void installSignals() {
+    std::signal(SIGINT, requestStop);
+    std::signal(SIGTERM, requestStop);
+}
+#else
 void installSignals() {
     struct sigaction stop {};
     stop.sa_handler = requestStop;
@@ -34,10 +44,17 @@ void installSignals() {
     sigaction(SIGHUP, &stop, nullptr);
     std::signal(SIGPIPE, SIG_IGN);
 }
+#endif
 
 }  // namespace
 
 int main(int argc, char** argv) {
+#ifdef _WIN32
+    // The renderer's own child process that checks one stored scene.
+    if (argc == 4 && std::strcmp(argv[1], renderer::kCheckSceneOption) == 0) {
+        return renderer::reportSceneCheck(argv[2], argv[3]);
+    }
+#endif
     renderer::RendererOptions options;
     std::string error;
     if (!renderer::parseOptions(argc, argv, options, error)) {

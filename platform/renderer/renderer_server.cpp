@@ -6,51 +6,84 @@
 #include "platform/renderer/scene_outline.h"
 
 #include <algorithm>
-#include <arpa/inet.h>
-#include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
-#include <ctime>
+#include <filesystem>
+#include <system_error>
+#ifndef _WIN32
+#include <arpa/inet.h>
 #include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 namespace renderer {
 namespace {
 
 constexpr int kDrainLimitMs = 2000;
 
+using livelink::kNoSocket;
+using livelink::Socket;
+using livelink::SocketError;
+
 int64_t nowMs() {
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return static_cast<int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
 }
 
+int64_t processId() {
+#ifdef _WIN32
+    return static_cast<int64_t>(GetCurrentProcessId());
+#else
+    return static_cast<int64_t>(getpid());
+#endif
+}
+
+// Folders made here are the user's alone: scenes are the user's models.
 void makeFolders(const std::string& folder) {
-    for (size_t i = 1; i <= folder.size(); ++i) {
-        if (i == folder.size() || folder[i] == '/') mkdir(folder.substr(0, i).c_str(), 0700);
+    namespace fs = std::filesystem;
+    std::error_code error;
+    fs::path made;
+    try {
+        for (const fs::path& part : fs::path(folder)) {
+            made /= part;
+            if (fs::create_directory(made, error)) fs::permissions(made, fs::perms::owner_all, error);
+        }
+    } catch (const std::exception&) {
+        // Some C++ runtimes throw on odd names even here; storing then fails
+        // and says so.
     }
 }
 
-int listenOn(int port) {
-    const int socket = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-    if (socket < 0) return -1;
+// A busy port must fail to bind, so that the scan moves on to the next.
+// POSIX: SO_REUSEADDR only lets a port in TIME_WAIT be bound again.
+// Windows: SO_REUSEADDR would share a port another process listens on, and
+// SO_EXCLUSIVEADDRUSE keeps others from sharing ours.
+void keepPortToItself(Socket socket) {
     const int on = 1;
+#ifdef _WIN32
+    setsockopt(socket, SOL_SOCKET, SO_EXCLUSIVEADDRUSE, reinterpret_cast<const char*>(&on), sizeof on);
+#else
     setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+#endif
+}
+
+Socket listenOn(int port) {
+    const Socket socket = livelink::openStreamSocket(AF_INET, true);
+    if (socket == kNoSocket) return kNoSocket;
+    keepPortToItself(socket);
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_port = htons(static_cast<uint16_t>(port));
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     if (bind(socket, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || listen(socket, SOMAXCONN) != 0) {
-        ::close(socket);
-        return -1;
+        livelink::closeSocket(socket);
+        return kNoSocket;
     }
     return socket;
 }
 
-int boundPort(int socket) {
+int boundPort(Socket socket) {
     sockaddr_in address{};
     socklen_t length = sizeof address;
     if (getsockname(socket, reinterpret_cast<sockaddr*>(&address), &length) != 0) return 0;
@@ -62,7 +95,7 @@ int boundPort(int socket) {
 struct RendererServer::Connection {
     enum class Phase { Request, Scene, Reply, Drain };
 
-    int socket = -1;
+    Socket socket = kNoSocket;
     Phase phase = Phase::Request;
     std::string request;
     FILE* scene = nullptr;
@@ -85,15 +118,15 @@ RendererServer::RendererServer(RendererOptions options) : options_(std::move(opt
 
 RendererServer::~RendererServer() {
     for (auto& connection : connections_) closeConnection(*connection);
-    if (listener_ >= 0) ::close(listener_);
+    livelink::closeSocket(listener_);
     if (!announcement_.empty()) std::remove(announcement_.c_str());
 }
 
 bool RendererServer::start(std::string& error) {
-    for (int port = options_.first_port; port <= options_.last_port && listener_ < 0; ++port) {
+    for (int port = options_.first_port; port <= options_.last_port && listener_ == kNoSocket; ++port) {
         listener_ = listenOn(port);
     }
-    if (listener_ < 0) {
+    if (listener_ == kNoSocket) {
         error = "no free port in " + std::to_string(options_.first_port) + "-" + std::to_string(options_.last_port);
         return false;
     }
@@ -132,18 +165,19 @@ void RendererServer::run(volatile std::sig_atomic_t* stop) {
             if (connection->phase == Connection::Phase::Reply) events |= POLLOUT;
             polled.push_back(pollfd{connection->socket, events, 0});
         }
-        const int ready = poll(polled.data(), polled.size(), static_cast<int>(std::min<int64_t>(idleLeft, 200)));
-        if (ready < 0 && errno != EINTR) break;
+        const int ready =
+            livelink::pollSockets(polled.data(), polled.size(), static_cast<int>(std::min<int64_t>(idleLeft, 200)));
+        if (ready < 0 && livelink::lastSocketError() != SocketError::Interrupted) break;
         // Connections are only added after this pass, so indices stay valid.
         for (size_t i = 1; ready > 0 && i < polled.size(); ++i) {
             Connection& connection = *connections_[i - 1];
             if (polled[i].revents & (POLLIN | POLLHUP | POLLERR)) readFrom(connection);
-            if (connection.socket >= 0 && (polled[i].revents & POLLOUT)) writeTo(connection);
+            if (connection.socket != kNoSocket && (polled[i].revents & POLLOUT)) writeTo(connection);
         }
         // A peer that never finishes its request, or never closes after the
         // reply, must not hold a connection slot for long.
         for (auto& connection : connections_) {
-            if (connection->socket < 0) continue;
+            if (connection->socket == kNoSocket) continue;
             const int64_t age = nowMs() - connection->phaseSinceMs;
             if ((connection->phase == Connection::Phase::Request && age > options_.request_timeout_ms) ||
                 (connection->phase == Connection::Phase::Drain && age > kDrainLimitMs)) {
@@ -151,7 +185,7 @@ void RendererServer::run(volatile std::sig_atomic_t* stop) {
             }
         }
         connections_.erase(std::remove_if(connections_.begin(), connections_.end(),
-                                          [](const std::unique_ptr<Connection>& c) { return c->socket < 0; }),
+                                          [](const std::unique_ptr<Connection>& c) { return c->socket == kNoSocket; }),
                            connections_.end());
         if (ready > 0 && (polled[0].revents & POLLIN)) acceptAll();
     }
@@ -159,8 +193,8 @@ void RendererServer::run(volatile std::sig_atomic_t* stop) {
 
 void RendererServer::acceptAll() {
     while (connections_.size() < kMaxConnections) {
-        const int socket = accept4(listener_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
-        if (socket < 0) return;
+        const Socket socket = livelink::acceptConnection(listener_);
+        if (socket == kNoSocket) return;
         lastActivityMs_ = nowMs();
         auto connection = std::make_unique<Connection>();
         connection->socket = socket;
@@ -172,10 +206,11 @@ void RendererServer::acceptAll() {
 void RendererServer::readFrom(Connection& connection) {
     char buffer[65536];
     for (;;) {
-        const ssize_t received = ::recv(connection.socket, buffer, sizeof buffer, 0);
+        const long received = livelink::receiveSome(connection.socket, buffer, sizeof buffer);
         if (received < 0) {
-            if (errno == EINTR) continue;
-            if (errno == EAGAIN || errno == EWOULDBLOCK) return;
+            const SocketError reason = livelink::lastSocketError();
+            if (reason == SocketError::Interrupted) continue;
+            if (reason == SocketError::WouldBlock) return;
             // Reset by the peer: what arrived of a scene is kept.
             if (connection.scene != nullptr) std::fclose(connection.scene);
             connection.scene = nullptr;
@@ -205,11 +240,11 @@ void RendererServer::readFrom(Connection& connection) {
             data = end + 1;
             size -= taken + 1;
             handleRequest(connection, connection.request);
-            if (connection.socket < 0) return;
+            if (connection.socket == kNoSocket) return;
         }
         if (connection.phase == Connection::Phase::Scene) {
             receiveScene(connection, data, size);
-            if (connection.socket < 0) return;
+            if (connection.socket == kNoSocket) return;
         }
         // Anything after a request line other than a scene is ignored.
     }
@@ -222,7 +257,7 @@ void RendererServer::handleRequest(Connection& connection, const std::string& li
             closeConnection(connection);
             return;
         }
-        const std::string path = options_.scene_dir + "/renderer_" + std::to_string(getpid()) + "_scene_" +
+        const std::string path = options_.scene_dir + "/renderer_" + std::to_string(processId()) + "_scene_" +
                                  std::to_string(++scenesReceived_) + ".txt";
         connection.scenePath = path;
         connection.sceneNumber = scenesReceived_;
@@ -234,15 +269,14 @@ void RendererServer::handleRequest(Connection& connection, const std::string& li
         }
         connection.phase = Connection::Phase::Scene;
         // Tells the sender it reached a renderer; a fresh socket takes a line.
-        const std::string ready = "READY " + std::to_string(options_.version_major) + " " + std::to_string(getpid()) + "\n";
-        if (::send(connection.socket, ready.data(), ready.size(), MSG_NOSIGNAL | MSG_DONTWAIT) !=
-            static_cast<ssize_t>(ready.size())) {
+        const std::string ready = "READY " + std::to_string(options_.version_major) + " " + std::to_string(processId()) + "\n";
+        if (livelink::sendSome(connection.socket, ready.data(), ready.size()) != static_cast<long>(ready.size())) {
             closeConnection(connection);
         }
     } else if (line == livelink::kSceneRequest) {
         reply(connection, sceneXml(options_.version_major, modelSets_, sceneStatus_));
     } else if (line == livelink::kPingRequest) {
-        reply(connection, "PONG " + std::to_string(options_.version_major) + " " + std::to_string(getpid()) + " " +
+        reply(connection, "PONG " + std::to_string(options_.version_major) + " " + std::to_string(processId()) + " " +
                               std::to_string(port_) + "\n");
     } else if (line == livelink::kQuitRequest) {
         connection.quitAfterReply = true;
@@ -303,11 +337,12 @@ void RendererServer::reply(Connection& connection, const std::string& text) {
 
 void RendererServer::writeTo(Connection& connection) {
     while (connection.sent < connection.out.size()) {
-        const ssize_t sent = ::send(connection.socket, connection.out.data() + connection.sent,
-                                    connection.out.size() - connection.sent, MSG_NOSIGNAL);
+        const long sent = livelink::sendSome(connection.socket, connection.out.data() + connection.sent,
+                                             connection.out.size() - connection.sent);
         if (sent < 0) {
-            if (errno == EINTR) continue;
-            if (errno == EAGAIN || errno == EWOULDBLOCK) return;
+            const SocketError reason = livelink::lastSocketError();
+            if (reason == SocketError::Interrupted) continue;
+            if (reason == SocketError::WouldBlock) return;
             closeConnection(connection);
             return;
         }
@@ -317,7 +352,7 @@ void RendererServer::writeTo(Connection& connection) {
     if (connection.quitAfterReply) quitRequested_ = true;
     // Closing while the peer still sends would reset the connection and could
     // lose the reply on its way: shut our side and read until the peer closes.
-    ::shutdown(connection.socket, SHUT_WR);
+    livelink::shutdownSend(connection.socket);
     connection.out.clear();
     connection.phase = Connection::Phase::Drain;
     connection.phaseSinceMs = nowMs();
@@ -326,8 +361,8 @@ void RendererServer::writeTo(Connection& connection) {
 void RendererServer::closeConnection(Connection& connection) {
     if (connection.scene != nullptr) std::fclose(connection.scene);
     connection.scene = nullptr;
-    if (connection.socket >= 0) ::close(connection.socket);
-    connection.socket = -1;
+    livelink::closeSocket(connection.socket);
+    connection.socket = kNoSocket;
 }
 
 }  // namespace renderer

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/livelink/socket_calls.h"
 #include "platform/renderer/model_sets.h"
 #include "platform/renderer/renderer_options.h"
 
@@ -46,7 +47,7 @@ private:
     void closeConnection(Connection& connection);
 
     RendererOptions options_;
-    int listener_ = -1;
+    livelink::Socket listener_ = livelink::kNoSocket;
     int port_ = 0;
     std::string announcement_;
     ModelSets modelSets_;

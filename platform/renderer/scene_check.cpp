@@ -3,66 +3,23 @@
 #include "platform/renderer/scene_model.h"
 #include "platform/renderer/scene_preview.h"
 
-#include <cerrno>
-#include <fcntl.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 namespace renderer {
-namespace {
 
-constexpr size_t kMaxReport = 4096;
-
-// The child's report: "R" when the scene reads back, then any problem text.
-std::string checkHere(const std::string& scenePath, const std::string& picturePath) {
+std::string sceneCheckReport(const std::string& scenePath, const std::string& picturePath) {
     Scene scene;
     ReadError error;
-    if (!readSceneFile(scenePath, scene, error)) return "N" + error.message();
-    std::string failure;
-    if (!writePreviewPng(scene, picturePath, failure)) return "R" + failure;
-    return "R";
+    std::string report;
+    if (!readSceneFile(scenePath, scene, error)) {
+        report = "N" + error.message();
+    } else {
+        std::string failure;
+        report = writePreviewPng(scene, picturePath, failure) ? "R" : "R" + failure;
+    }
+    return report.substr(0, kMaxCheckReport);
 }
 
-}  // namespace
-
-SceneCheck checkStoredScene(const std::string& scenePath, const std::string& picturePath) {
+SceneCheck checkFromReport(const std::string& report) {
     SceneCheck check;
-    int channel[2];
-    if (pipe2(channel, O_CLOEXEC) != 0) {
-        check.problem = "cannot check the scene: no pipe";
-        return check;
-    }
-    const pid_t child = fork();
-    if (child < 0) {
-        close(channel[0]);
-        close(channel[1]);
-        check.problem = "cannot check the scene: no process";
-        return check;
-    }
-    if (child == 0) {
-        close(channel[0]);
-        const std::string report = checkHere(scenePath, picturePath).substr(0, kMaxReport);
-        for (size_t sent = 0; sent < report.size();) {
-            const ssize_t n = write(channel[1], report.data() + sent, report.size() - sent);
-            if (n <= 0 && errno != EINTR) break;
-            if (n > 0) sent += static_cast<size_t>(n);
-        }
-        // Nothing of the renderer's own ending (its announcement) runs here.
-        _exit(0);
-    }
-    close(channel[1]);
-    std::string report;
-    char buffer[1024];
-    for (;;) {
-        const ssize_t n = read(channel[0], buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        if (report.size() < kMaxReport) report.append(buffer, static_cast<size_t>(n));
-    }
-    close(channel[0]);
-    int status = 0;
-    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
-    }
     if (report.empty()) {
         check.problem = "the scene reader ended without a report";
         return check;

@@ -4,22 +4,25 @@
 
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
 #include <arpa/inet.h>
 #include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
+#endif
 
+#include <atomic>
 #include <chrono>
 #include <string>
 #include <thread>
 
 #include "importers/sceneapi/noxScene_api.h"
 #include "platform/livelink/loopback.h"
+#include "platform/livelink/socket_calls.h"
 #include "platform/livelink/wire_protocol.h"
 #include "tests/livelink/temp_installation.h"
 
 namespace {
 
+using livelink::Socket;
 using livelink_test::ScopedEnv;
 using livelink_test::TempInstallation;
 
@@ -34,7 +37,7 @@ class SlowPeer {
 public:
     SlowPeer(std::string answer, bool trickled, bool storedAtEnd = false)
         : answer_(std::move(answer)), trickled_(trickled), storedAtEnd_(storedAtEnd) {
-        listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        listener_ = livelink::openStreamSocket(AF_INET, false);
         sockaddr_in address{};
         address.sin_family = AF_INET;
         address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
@@ -46,24 +49,37 @@ public:
         thread_ = std::thread([this] { serve(); });
     }
     ~SlowPeer() {
-        ::shutdown(listener_, SHUT_RDWR);
+        stopping_ = true;
         thread_.join();
-        ::close(listener_);
+        livelink::closeSocket(listener_);
     }
     int port() const { return port_; }
 
 private:
+    // Closing or shutting a listener wakes no accept on Windows: the peer
+    // looks for a caller until it is told to stop.
+    bool awaitCaller() const {
+        while (!stopping_) {
+            pollfd watched{};
+            watched.fd = listener_;
+            watched.events = POLLIN;
+            if (livelink::pollSockets(&watched, 1, 20) > 0) return true;
+        }
+        return false;
+    }
+
     void serve() {
-        const int peer = ::accept(listener_, nullptr, nullptr);
-        if (peer < 0) return;
+        if (!awaitCaller()) return;
+        const Socket peer = ::accept(listener_, nullptr, nullptr);
+        if (peer == livelink::kNoSocket) return;
         char c = 0;
-        while (::recv(peer, &c, 1, 0) == 1 && c != '\n') {
+        while (livelink::receiveSome(peer, &c, 1) == 1 && c != '\n') {
         }
         if (storedAtEnd_) {
             send(peer, "READY 9 1\n");
             size_t scene = 0;
             char buffer[4096];
-            for (ssize_t n; (n = ::recv(peer, buffer, sizeof buffer, 0)) > 0;) scene += static_cast<size_t>(n);
+            for (long n; (n = livelink::receiveSome(peer, buffer, sizeof buffer)) > 0;) scene += static_cast<size_t>(n);
             answer_ = std::string(livelink::kStoredReply) + " " + std::to_string(scene) + "\n";
         }
         if (trickled_) {
@@ -74,18 +90,21 @@ private:
         } else {
             send(peer, answer_);
         }
-        ::shutdown(peer, SHUT_WR);
-        while (::recv(peer, &c, 1, 0) > 0) {
+        livelink::shutdownSend(peer);
+        while (livelink::receiveSome(peer, &c, 1) > 0) {
         }
-        ::close(peer);
+        livelink::closeSocket(peer);
     }
-    static bool send(int socket, const std::string& text) { return livelink::sendAll(socket, text.data(), text.size()); }
+    static bool send(Socket socket, const std::string& text) {
+        return livelink::sendAll(socket, text.data(), text.size());
+    }
 
     std::string answer_;
     bool trickled_;
     bool storedAtEnd_;
-    int listener_ = -1;
+    Socket listener_ = livelink::kNoSocket;
     int port_ = 0;
+    std::atomic<bool> stopping_{false};
     std::thread thread_;
 };
 
