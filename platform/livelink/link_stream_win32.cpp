@@ -24,7 +24,9 @@ namespace livelink {
 namespace {
 
 constexpr size_t kStreamBuffer = 65536;
-// Room for many flushes of the stream while the forwarder sleeps.
+// Room for many flushes of the stream while the forwarder sleeps; the
+// forwarder takes up to as much at once (each pipe call is a round trip to
+// the system).
 constexpr DWORD kPipeBuffer = 1u << 20;
 constexpr DWORD kLongestNapMs = 16;
 
@@ -34,7 +36,7 @@ constexpr DWORD kLongestNapMs = 16;
 // move from the pipe to the sink only under the lock, so an empty pipe seen
 // under the lock means every byte the stream wrote has reached the sink.
 struct LinkStream::Forwarder {
-    explicit Forwarder(HANDLE pipe) : readEnd(pipe), buffer(kStreamBuffer) {}
+    explicit Forwarder(HANDLE pipe) : readEnd(pipe), buffer(kPipeBuffer) {}
 
     // Under the lock: moves what the pipe holds into the sink; true when
     // there was anything.
