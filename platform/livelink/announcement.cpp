@@ -12,12 +12,6 @@
 #ifdef _WIN32
 // Windows itself, not the host's stand-in controls: renderers and the
 // renderer's library must not take failures a test meant for the host.
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
 #include <windows.h>
 #else
 #include <cerrno>

@@ -2,12 +2,6 @@
 
 // Windows itself, not the host's stand-in controls: the renderer's library
 // must not take failures a test meant for the host.
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
 #include <windows.h>
 
 #include <fcntl.h>
