@@ -86,7 +86,8 @@ private:
 
 TEST(Announcement, AProcessAnnouncesItselfInAFolderMadeOnDemand) {
     ScratchDir scratch;
-    const std::vector<std::string> folders = {"announce", "one/two/three", "d\xc3\xa9j\xc3\xa0 vu"};
+    // Paths are UTF-8; malformed bytes still name one folder, the same each time.
+    const std::vector<std::string> folders = {"announce", "one/two/three", "d\xc3\xa9j\xc3\xa0 vu", "cut \xc3"};
     for (const std::string& name : folders) {
         const std::string folder = scratch.at(name);
         const std::string path = livelink::writeAnnouncement(folder, 9, 47001);
