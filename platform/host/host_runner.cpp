@@ -179,7 +179,9 @@ bool HostRunner::start() {
         return false;
     }
     using Initialize = int (*)(void*, void*, void*, void*, void*);
-    auto initialize = reinterpret_cast<Initialize>(GetProcAddress(module_, "user_initialize"));
+    // Through the plain function pointer type, which converts to every other.
+    auto initialize =
+        reinterpret_cast<Initialize>(reinterpret_cast<void (*)()>(GetProcAddress(module_, "user_initialize")));
     terminate_ = reinterpret_cast<Terminate>(GetProcAddress(module_, "user_terminate"));
     if (initialize == nullptr || terminate_ == nullptr) {
         std::cout << "the module " << options_.plugin << " lacks user_initialize or user_terminate" << std::endl;

@@ -22,14 +22,14 @@ enum LinkState { kUnconnected = 0, kConnected = 1, kBroken = 2 };
 
 // The library's stand-in controls, found in the loaded module.
 int linkState(noxScene_api* scene) {
-    auto state = reinterpret_cast<int (*)(noxScene_api*)>(
-        GetProcAddress(live_loader->module, "vellora_live_standin_link_state"));
+    auto state = livelink_test::exportedFunction<int (*)(noxScene_api*)>(live_loader->module,
+                                                                          "vellora_live_standin_link_state");
     return state != nullptr ? state(scene) : -100;
 }
 
 long long bytesSent(noxScene_api* scene) {
-    auto sent = reinterpret_cast<long long (*)(noxScene_api*)>(
-        GetProcAddress(live_loader->module, "vellora_live_standin_bytes_sent"));
+    auto sent = livelink_test::exportedFunction<long long (*)(noxScene_api*)>(live_loader->module,
+                                                                               "vellora_live_standin_bytes_sent");
     return sent != nullptr ? sent(scene) : -100;
 }
 
@@ -94,6 +94,8 @@ public:
 
 private:
     void (*previous_)(int);
+#else
+    DefaultSigpipe() {}
 #endif
 };
 

@@ -50,7 +50,7 @@ struct LogLine {
 std::vector<LogLine> logLines(const TempInstallation& install) {
     static const std::regex pattern(R"(velloralive_loader\.cpp:(\d+) - \d\d:\d\d:\d\d\.\d\d\d ([A-Z0-9]+):  (.*))");
     std::vector<LogLine> lines;
-    std::istringstream text(install.logText());
+    std::istringstream text(testing_support::fromTextModeBytes(install.logText()));
     std::string line;
     while (std::getline(text, line)) {
         std::smatch match;
@@ -239,7 +239,7 @@ TEST(Loader, LiveObjectWithoutInterfacesKeepsTheRecordUntilUnloaded) {
     ASSERT_NE(live_loader, nullptr);
     EXPECT_EQ(nox_get_query_api(7, 20), nullptr);
     int destructions = 0;
-    auto watch = reinterpret_cast<void (*)(int*)>(GetProcAddress(live_loader->module, "stub_watch_destruction"));
+    auto watch = livelink_test::exportedFunction<void (*)(int*)>(live_loader->module, "stub_watch_destruction");
     ASSERT_NE(watch, nullptr);
     watch(&destructions);
     unload_live_library();

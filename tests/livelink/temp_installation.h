@@ -61,6 +61,13 @@ using testing_support::widen;
 
 inline bool fileExists(const std::string& path) { return testing_support::pathExists(path); }
 
+// An export of a loaded module as the function it is: through the plain
+// function pointer type, which converts to every other without complaint.
+template <typename Function>
+Function exportedFunction(HMODULE module, const char* name) {
+    return reinterpret_cast<Function>(reinterpret_cast<void (*)()>(GetProcAddress(module, name)));
+}
+
 // The library file name the loader looks for with an installed major version.
 inline std::string liveLibraryName(int versionMajor, bool bits64 = true) {
     return std::string(versionMajor >= 6 ? "noxvelloralive6_" : "noxvelloralive") + (bits64 ? "64.so" : "32.so");
