@@ -49,6 +49,9 @@ void installSignals() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Each message reaches the log at once, also when the renderer is ended
+    // from outside: Windows' C runtime buffers stderr written to a file.
+    std::setvbuf(stderr, nullptr, _IONBF, 0);
 #ifdef _WIN32
     // The renderer's own child process that checks one stored scene.
     if (argc == 4 && std::strcmp(argv[1], renderer::kCheckSceneOption) == 0) {

@@ -28,7 +28,8 @@ SceneCheck checkFromReport(const std::string& report);
 #ifdef _WIN32
 // Windows has no fork: the check runs in the renderer's own program started
 // as "vellora_renderer --check-scene <scene> <picture>", which writes its
-// report to standard output and ends.
+// report to standard output and ends. So only that program checks scenes
+// there.
 constexpr const char* kCheckSceneOption = "--check-scene";
 int reportSceneCheck(const char* scenePath, const char* picturePath);
 #endif

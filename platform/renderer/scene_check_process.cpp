@@ -5,18 +5,12 @@
 
 #include "platform/renderer/program_path.h"
 
+#include <vector>
+
 // Windows' own calls, not the stand-in's controls: the renderer's children
 // are no launches of the system under test, and the controls would keep a
 // record and a process handle of every check.
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
 #include <windows.h>
-
-#include <vector>
 
 namespace renderer {
 namespace {

@@ -11,8 +11,22 @@
 #include "creo_plugin/PluginState.h"
 #include "fuzz_input.h"
 #include "platform/toolkit/session.h"
+#include "tests/fixtures/scratch.h"
 
 namespace {
+
+#ifdef _WIN32
+// No memory streams on Windows: the bytes go through a file, opened as the
+// plug-in opens a frame file (text mode).
+std::FILE* openFrameText(std::string& text) {
+    static const testing_support::ScratchDir folder;
+    testing_support::writeFile(folder.at("input.fra"), text);
+    std::FILE* file = nullptr;
+    return _wfopen_s(&file, folder.wideAt("input.fra").c_str(), L"r") == 0 ? file : nullptr;
+}
+#else
+std::FILE* openFrameText(std::string& text) { return fmemopen(&text[0], text.size(), "r"); }
+#endif
 
 std::size_t recordsIn(const std::string& text) {
     std::size_t records = 0;
@@ -27,7 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static PluginState state;
     standin::toolkit::session().setQuietCallLog(true);  // counts only: the log would grow without end
     std::string text(reinterpret_cast<const char*>(data), size);
-    std::FILE* file = fmemopen(&text[0], text.size(), "r");
+    std::FILE* file = openFrameText(text);
     if (file == nullptr) return 0;
     parseFraFile(state, file);
     std::fclose(file);

@@ -273,23 +273,42 @@ void run_one(fuzz::Input& in, Arguments& args, Writers& w) {
     }
 }
 
+// The stream of the writer that has one; what it holds is not looked at.
+class Sink {
+public:
+#ifdef _WIN32
+    // Windows has no memory streams: a temporary file, removed when closed.
+    Sink() : file_(std::tmpfile()) {}
+#else
+    Sink() : file_(open_memstream(&buffer_, &length_)) {}
+#endif
+    ~Sink() {
+        if (file_ != nullptr) std::fclose(file_);
+        std::free(buffer_);
+    }
+    Sink(const Sink&) = delete;
+    Sink& operator=(const Sink&) = delete;
+    FILE* file() const { return file_; }
+
+private:
+    char* buffer_ = nullptr;
+    size_t length_ = 0;
+    FILE* file_;
+};
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::Input in(data, size);
     const bool binary = in.byte() & 1;
-    char* buffer = nullptr;
-    size_t length = 0;
-    FILE* memory = open_memstream(&buffer, &length);
-    fuzz::require(memory != nullptr, "a memory stream opens");
+    Sink memory;
+    fuzz::require(memory.file() != nullptr, "a memory stream opens");
     {
-        noxScene_api_file with_stream(memory, binary);
+        noxScene_api_file with_stream(memory.file(), binary);
         noxScene_api_file without_stream(nullptr, binary);
         Writers writers{with_stream, without_stream};
         Arguments args(in);
         while (!in.empty()) run_one(in, args, writers);
     }
-    std::fclose(memory);
-    std::free(buffer);
     return 0;
 }

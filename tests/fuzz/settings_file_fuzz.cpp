@@ -18,16 +18,16 @@
 #include "creo_plugin/PluginState.h"
 #include "creo_plugin/SettingsFile.h"
 #include "fuzz_input.h"
+#include "tests/fixtures/scratch.h"
 
 namespace {
 
 // The settings file lives in the current directory: a private folder,
-// made once per process and left for the operating system's clean-up of /tmp.
+// made once per process and removed when it ends.
 void enter_private_folder() {
+    static const testing_support::ScratchDir folder;
     static const bool entered = [] {
-        char name[] = "/tmp/vellora_settings_fuzz_XXXXXX";
-        fuzz::require(mkdtemp(name) != nullptr, "a private folder can be made");
-        std::filesystem::current_path(name);
+        std::filesystem::current_path(testing_support::fsPath(folder.path()));
         return true;
     }();
     (void)entered;

@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include <dirent.h>
-
+#include <filesystem>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "platform/renderer/scene_model.h"
@@ -13,20 +13,16 @@ namespace {
 
 // Files under the data folder, recursively, that the scene writer produced.
 void sceneFiles(const std::string& folder, std::vector<std::string>& out) {
-    DIR* dir = opendir(folder.c_str());
-    if (dir == nullptr) return;
-    while (dirent* entry = readdir(dir)) {
-        const std::string name = entry->d_name;
-        if (name == "." || name == "..") continue;
-        const std::string path = folder + "/" + name;
-        if (entry->d_type == DT_DIR) {
-            sceneFiles(path, out);
-        } else if (name.size() > 4 && (name.compare(name.size() - 4, 4, ".vlb") == 0 ||
-                                       (name.size() > 7 && name.compare(name.size() - 7, 7, ".golden") == 0))) {
-            out.push_back(path);
+    std::error_code error;
+    for (std::filesystem::recursive_directory_iterator entry(folder, error), end; !error && entry != end;
+         entry.increment(error)) {
+        const std::string name = entry->path().filename().string();
+        if (!entry->is_directory(error) && name.size() > 4 &&
+            (name.compare(name.size() - 4, 4, ".vlb") == 0 ||
+             (name.size() > 7 && name.compare(name.size() - 7, 7, ".golden") == 0))) {
+            out.push_back(entry->path().string());
         }
     }
-    closedir(dir);
 }
 
 std::string dataFile(const std::string& relative) { return std::string(VELLORA_TEST_DATA_DIR) + "/" + relative; }
