@@ -31,12 +31,7 @@ using testing_support::kNoSceneApi;
 
 // The factory's launch wait (19 retries, 1 s apart) shortened to under 5 s:
 // long enough for a sanitizer-built renderer to start on a loaded machine.
-// Wine takes seconds to start a program on a loaded machine: under 10 s there.
-#ifdef _WIN32
-constexpr DWORD kSleepDivisor = 2;
-#else
 constexpr DWORD kSleepDivisor = 4;
-#endif
 constexpr int kRendererIdleMs = 15000;  // outlives the whole launch wait
 
 InstallationOptions installation(bool with_ports = true) {
