@@ -229,9 +229,11 @@ void writeSettings(const PluginState& state) {
     File file(_wfopen(temporary.c_str(), L"w"));
     if (!file) return;
     const bool saved = document.SaveFile(file.get());
-    // The close writes out what is still buffered and fails when it cannot.
+    // A write that failed while the document was printed leaves only the
+    // stream's error flag: the close may still succeed.
+    const bool flushed = std::fflush(file.get()) == 0 && std::ferror(file.get()) == 0;
     const bool closed = std::fclose(file.release()) == 0;
-    if (!saved || !closed || !MoveFileExW(temporary.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING)) {
+    if (!saved || !flushed || !closed || !MoveFileExW(temporary.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING)) {
         DeleteFileW(temporary.c_str());
     }
 }

@@ -24,10 +24,24 @@ using Random = std::mt19937_64;
 
 // ------------------------------------------------------------ the printf path
 
+// MinGW's printf drops the sign of a negative NaN, which glibc's printf and
+// the writer keep ("-nan"): the reference puts it back, in the padding when
+// there is some, so that one expectation holds on both.
+std::string withNanSign(std::string text, double value) {
+    if (!std::isnan(value) || !std::signbit(value) || text.find('-') != std::string::npos) return text;
+    const size_t digits = text.find_first_not_of(' ');
+    if (digits != std::string::npos && digits > 0) {
+        text[digits - 1] = '-';
+    } else {
+        text.insert(0, "-");
+    }
+    return text;
+}
+
 std::string printed(const char* format, double value) {
     char text[512];
     std::snprintf(text, sizeof text, format, value);
-    return text;
+    return withNanSign(text, value);
 }
 
 std::string g(double value) { return printed("%g", value); }
@@ -251,16 +265,7 @@ struct Scene {
     }
 };
 
-// MinGW's printf writes a negative NaN as "nan", where glibc's and the
-// writer's own formatting write "-nan": the comparison holds on glibc only.
-#ifdef _WIN32
-#define SKIP_WHERE_PRINTF_DIFFERS() GTEST_SKIP() << "MinGW's printf writes -nan as nan"
-#else
-#define SKIP_WHERE_PRINTF_DIFFERS() static_cast<void>(0)
-#endif
-
 TEST(WriterTextIdentity, RandomScenesMatchThePrintfPath) {
-    SKIP_WHERE_PRINTF_DIFFERS();
     Values v{Random(20261214)};
     for (int round = 0; round < 400; ++round) {
         const int depth = static_cast<int>(v.random() % 5);
@@ -283,7 +288,6 @@ TEST(WriterTextIdentity, RandomScenesMatchThePrintfPath) {
 
 // In an anonymous shader the same text lands in its block, one level deep.
 TEST(WriterTextIdentity, RandomCapturedScenesMatchThePrintfPath) {
-    SKIP_WHERE_PRINTF_DIFFERS();
     Values v{Random(7)};
     for (int round = 0; round < 200; ++round) {
         const Scene scene(v, 1);
@@ -306,7 +310,6 @@ TEST(WriterTextIdentity, RandomCapturedScenesMatchThePrintfPath) {
 // Many values in long arrays: every run boundary of the writer's buffer is
 // crossed, and far more numbers are compared than the scenes hold.
 TEST(WriterTextIdentity, LongArraysMatchThePrintfPath) {
-    SKIP_WHERE_PRINTF_DIFFERS();
     Values v{Random(99)};
     for (int type : {vt::FLOAT, vt::FLOAT3, vt::DOUBLE, vt::INT, vt::MATRIX}) {
         const int count = type == vt::MATRIX ? 3000 : 60000;
