@@ -12,12 +12,6 @@
 #ifdef _WIN32
 // Windows itself, not the host's stand-in controls: renderers and the
 // renderer's library must not take failures a test meant for the host.
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
 #include <windows.h>
 #else
 #include <cerrno>
@@ -33,10 +27,18 @@ constexpr const char kSuffix[] = ".announce";
 
 namespace fs = std::filesystem;
 
-// Paths are UTF-8 text; Windows names files in UTF-16.
-fs::path pathOf(const std::string& utf8) { return fs::u8path(utf8); }
-
 #ifdef _WIN32
+
+// Paths are UTF-8 text, Windows names files in UTF-16: malformed bytes
+// become U+FFFD rather than an exception.
+fs::path pathOf(const std::string& utf8) {
+    if (utf8.empty()) return fs::path();
+    const int size = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
+    if (size <= 0) return fs::path();
+    std::wstring wide(static_cast<size_t>(size), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), &wide[0], size);
+    return fs::path(wide);
+}
 
 int64_t currentProcessId() { return static_cast<int64_t>(GetCurrentProcessId()); }
 
@@ -88,6 +90,8 @@ std::string defaultDirectory() {
 }
 
 #else
+
+fs::path pathOf(const std::string& utf8) { return fs::path(utf8); }
 
 int64_t currentProcessId() { return static_cast<int64_t>(getpid()); }
 

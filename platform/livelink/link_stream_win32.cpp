@@ -2,12 +2,6 @@
 
 // Windows itself, not the host's stand-in controls: the renderer's library
 // must not take failures a test meant for the host.
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
 #include <windows.h>
 
 #include <fcntl.h>
@@ -24,7 +18,9 @@ namespace livelink {
 namespace {
 
 constexpr size_t kStreamBuffer = 65536;
-// Room for many flushes of the stream while the forwarder sleeps.
+// Room for many flushes of the stream while the forwarder sleeps; the
+// forwarder takes up to as much at once (each pipe call is a round trip to
+// the system).
 constexpr DWORD kPipeBuffer = 1u << 20;
 constexpr DWORD kLongestNapMs = 16;
 
@@ -34,7 +30,7 @@ constexpr DWORD kLongestNapMs = 16;
 // move from the pipe to the sink only under the lock, so an empty pipe seen
 // under the lock means every byte the stream wrote has reached the sink.
 struct LinkStream::Forwarder {
-    explicit Forwarder(HANDLE pipe) : readEnd(pipe), buffer(kStreamBuffer) {}
+    explicit Forwarder(HANDLE pipe) : readEnd(pipe), buffer(kPipeBuffer) {}
 
     // Under the lock: moves what the pipe holds into the sink; true when
     // there was anything.

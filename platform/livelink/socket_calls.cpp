@@ -23,7 +23,10 @@ bool socketsReady() {
 
 Socket openStreamSocket(int family, bool nonBlocking) {
     if (!socketsReady()) return kNoSocket;
-    const Socket socket = WSASocketW(family, SOCK_STREAM, IPPROTO_TCP, nullptr, 0, WSA_FLAG_NO_HANDLE_INHERIT);
+    // Send and receive timeouts hold only on overlapped sockets (as socket()
+    // makes them); blocking calls on them still block.
+    const Socket socket =
+        WSASocketW(family, SOCK_STREAM, IPPROTO_TCP, nullptr, 0, WSA_FLAG_OVERLAPPED | WSA_FLAG_NO_HANDLE_INHERIT);
     if (socket == kNoSocket) return kNoSocket;
     u_long on = nonBlocking ? 1 : 0;
     if (nonBlocking && ioctlsocket(socket, FIONBIO, &on) != 0) {

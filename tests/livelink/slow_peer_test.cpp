@@ -13,7 +13,9 @@
 #include <chrono>
 #include <string>
 #include <thread>
+#include <vector>
 
+#include "importers/sceneapi/dev/velloralive_loader.h"
 #include "importers/sceneapi/noxScene_api.h"
 #include "platform/livelink/loopback.h"
 #include "platform/livelink/socket_calls.h"
@@ -32,11 +34,12 @@ constexpr int kGapMs = 200;  // a fifth of the limit between two bytes
 // Accepts one connection on a loopback port, reads its request line, then
 // answers with `answer` (trickled a byte per kGapMs, or at once). With
 // `storedAtEnd` it first takes the scene until the sender shuts its side and
-// then answers "STORED <bytes of the scene>".
+// then answers "STORED <bytes of the scene>". With `stalls` it answers and
+// then takes nothing more until it is stopped.
 class SlowPeer {
 public:
-    SlowPeer(std::string answer, bool trickled, bool storedAtEnd = false)
-        : answer_(std::move(answer)), trickled_(trickled), storedAtEnd_(storedAtEnd) {
+    SlowPeer(std::string answer, bool trickled, bool storedAtEnd = false, bool stalls = false)
+        : answer_(std::move(answer)), trickled_(trickled), storedAtEnd_(storedAtEnd), stalls_(stalls) {
         listener_ = livelink::openStreamSocket(AF_INET, false);
         sockaddr_in address{};
         address.sin_family = AF_INET;
@@ -90,8 +93,10 @@ private:
         } else {
             send(peer, answer_);
         }
+        while (stalls_ && !stopping_) std::this_thread::sleep_for(std::chrono::milliseconds(20));
         livelink::shutdownSend(peer);
-        while (livelink::receiveSome(peer, &c, 1) > 0) {
+        char rest[4096];
+        while (livelink::receiveSome(peer, rest, sizeof rest) > 0) {
         }
         livelink::closeSocket(peer);
     }
@@ -102,6 +107,7 @@ private:
     std::string answer_;
     bool trickled_;
     bool storedAtEnd_;
+    bool stalls_;
     Socket listener_ = livelink::kNoSocket;
     int port_ = 0;
     std::atomic<bool> stopping_{false};
@@ -142,6 +148,31 @@ TEST(SlowPeer, AStoredLineTrickledPastTheLimitIsNoConfirmation) {
         scene->version(9);
         EXPECT_EQ(scene->disconnect(), !trickled);
     }
+    unload_live_library();
+}
+
+// A peer that answers and then takes nothing: the sender's bytes stop at
+// the limit, the link breaks instead of hanging, and the writer goes on.
+TEST(SlowPeer, APeerThatTakesNothingBreaksTheLinkAtTheLimit) {
+    TempInstallation install;
+    ScopedEnv timeout("VELLORA_LIVELINK_TIMEOUT_MS", std::to_string(kLimitMs));
+    noxScene_api* scene = nox_get_scene_api(7, 20);
+    ASSERT_NE(scene, nullptr);
+    // Through the generic function type: a function of the module by name.
+    const auto linkState = reinterpret_cast<int (*)(noxScene_api*)>(
+        reinterpret_cast<void (*)()>(GetProcAddress(live_loader->module, "vellora_live_standin_link_state")));
+    ASSERT_NE(linkState, nullptr);
+    constexpr int kBroken = 2;
+    SlowPeer peer("READY 9 1\n", false, false, true);
+    ASSERT_TRUE(scene->connect("127.0.0.1", peer.port(), 1));
+    // Far more than the socket buffers (and any pipe on the way) take.
+    std::vector<float> points(3 * 100000, 2.5f);
+    const noxScene_array mesh{points.data(), 100000};
+    for (int i = 0; i < 40 && linkState(scene) != kBroken; ++i) {
+        scene->set_parameter("vertices", noxScene_value_type::ARRAY | noxScene_value_type::FLOAT3, &mesh);
+    }
+    EXPECT_EQ(linkState(scene), kBroken);
+    EXPECT_FALSE(scene->disconnect());
     unload_live_library();
 }
 
