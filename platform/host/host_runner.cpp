@@ -1,6 +1,10 @@
 #include "platform/host/host_runner.h"
 
+#ifdef _WIN32
+#include <io.h>
+#else
 #include <unistd.h>
+#endif
 
 #include <chrono>
 #include <cstdio>
@@ -76,13 +80,27 @@ bool parseInteger(const std::string& word, int& value) {
     return true;
 }
 
+// A scratch file removed when closed. On Windows the C runtime's tmpfile
+// makes its file in the root of the drive, which a user may not write: the
+// user's temporary folder instead.
+std::FILE* scratchFile() {
+#ifdef _WIN32
+    wchar_t folder[MAX_PATH + 1] = {};
+    wchar_t name[MAX_PATH + 1] = {};
+    if (GetTempPathW(MAX_PATH + 1, folder) == 0 || GetTempFileNameW(folder, L"vlh", 0, name) == 0) return nullptr;
+    return _wfopen(name, L"w+bD");
+#else
+    return std::tmpfile();
+#endif
+}
+
 // What the plug-in prints on standard output while a command runs (Render's
 // "Failed"), taken aside so the host can tell the user and judge the command.
 class CapturedOutput {
 public:
     CapturedOutput() {
         std::fflush(stdout);
-        file_ = std::tmpfile();
+        file_ = scratchFile();
         saved_ = ::dup(::fileno(stdout));
         if (file_ != nullptr && saved_ >= 0) ::dup2(::fileno(file_), ::fileno(stdout));
     }
@@ -161,7 +179,9 @@ bool HostRunner::start() {
         return false;
     }
     using Initialize = int (*)(void*, void*, void*, void*, void*);
-    auto initialize = reinterpret_cast<Initialize>(GetProcAddress(module_, "user_initialize"));
+    // Through the plain function pointer type, which converts to every other.
+    auto initialize =
+        reinterpret_cast<Initialize>(reinterpret_cast<void (*)()>(GetProcAddress(module_, "user_initialize")));
     terminate_ = reinterpret_cast<Terminate>(GetProcAddress(module_, "user_terminate"));
     if (initialize == nullptr || terminate_ == nullptr) {
         std::cout << "the module " << options_.plugin << " lacks user_initialize or user_terminate" << std::endl;
@@ -435,6 +455,9 @@ int HostRunner::run(const std::vector<Step>& steps) {
         }
     }
     stop();
+    // On Windows the installation's keys are in the real registry: none is
+    // left behind.
+    if (renderer_) standin::registry().clear();
     for (const std::string& misuse : session().misuses()) ok = fail("TOOLKIT", misuse);
     std::cout << (ok ? "Done." : "Done, with failures.") << std::endl;
     return ok ? 0 : 1;

@@ -1,16 +1,20 @@
 #include "platform/host/renderer_setup.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <cstdlib>
 #include <filesystem>
 #include <system_error>
 
+#include "platform/livelink/socket_calls.h"
 #include "platform/windows/win_services.h"
 #include "platform/windows/win_utf8.h"
+
+#ifdef _WIN32
+#include <process.h>
+#else
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <unistd.h>
+#endif
 
 namespace host {
 
@@ -19,21 +23,48 @@ namespace {
 constexpr int kPortCount = 6;
 const wchar_t* const kInstallKey = L"SOFTWARE\\Corvan\\Vellora 9";
 
+int processNumber() {
+#ifdef _WIN32
+    return _getpid();
+#else
+    return ::getpid();
+#endif
+}
+
+// An environment variable of this process that the processes it starts see.
+void setEnvironment(const char* name, const std::string& value) {
+#ifdef _WIN32
+    _putenv_s(name, value.c_str());  // the C runtime's copy and the process's
+#else
+    ::setenv(name, value.c_str(), 1);
+#endif
+}
+
+// Puts the live library at `place`: a link here, a copy on Windows, where
+// links need privileges.
+void placeLibrary(const std::filesystem::path& library, const std::filesystem::path& place, std::error_code& failed) {
+#ifdef _WIN32
+    std::filesystem::copy_file(library, place, std::filesystem::copy_options::overwrite_existing, failed);
+#else
+    std::filesystem::create_symlink(library, place, failed);
+#endif
+}
+
 bool portFree(int port) {
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    if (fd < 0) return false;
+    const livelink::Socket socket = livelink::openStreamSocket(AF_INET, false);
+    if (socket == livelink::kNoSocket) return false;
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_port = htons(static_cast<uint16_t>(port));
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    const bool free = ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
-    ::close(fd);
+    const bool free = ::bind(socket, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+    livelink::closeSocket(socket);
     return free;
 }
 
 // A block of consecutive loopback ports nobody listens on, or 0.
 int freePortBlock() {
-    for (int base = 41000 + (::getpid() % 400) * 40; base < 64000; base += kPortCount) {
+    for (int base = 41000 + (processNumber() % 400) * 40; base < 64000; base += kPortCount) {
         bool all = true;
         for (int port = base; port < base + kPortCount && all; ++port) all = portFree(port);
         if (all) return base;
@@ -56,9 +87,9 @@ bool setUpRenderer(const std::string& root, const std::string& liveLibrary, cons
     // The scene library loads the live library by this name from BinFolder.
     const fs::path link = base / "bin" / "noxvelloralive6_64.so";
     fs::remove(link, failed);
-    fs::create_symlink(fs::absolute(liveLibrary), link, failed);
+    placeLibrary(fs::absolute(liveLibrary), link, failed);
     if (failed) {
-        error = "cannot link the live library into " + link.string() + ": " + failed.message();
+        error = "cannot place the live library at " + link.string() + ": " + failed.message();
         return false;
     }
     const int firstPort = freePortBlock();
@@ -68,8 +99,8 @@ bool setUpRenderer(const std::string& root, const std::string& liveLibrary, cons
     }
     setup.root = base.string();
     setup.sceneFolder = (base / "scenes").string();
-    ::setenv("VELLORA_LIVELINK_DIR", (base / "announce").c_str(), 1);
-    ::setenv("VELLORA_RENDERER_SCENE_DIR", setup.sceneFolder.c_str(), 1);
+    setEnvironment("VELLORA_LIVELINK_DIR", (base / "announce").string());
+    setEnvironment("VELLORA_RENDERER_SCENE_DIR", setup.sceneFolder);
 
     auto& registry = standin::registry();
     registry.setString(HKEY_CURRENT_USER, kInstallKey, L"BinFolder", standin::fromUtf8((base / "bin").string()));

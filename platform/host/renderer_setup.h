@@ -14,7 +14,8 @@ struct RendererSetup {
 };
 
 // Sets up the installation under `root` for this process and the processes
-// it starts; false with a message when a folder or link cannot be made.
+// it starts; false with a message when a folder or the live library cannot
+// be put in place.
 bool setUpRenderer(const std::string& root, const std::string& liveLibrary, const std::string& rendererProgram,
                    RendererSetup& setup, std::string& error);
 

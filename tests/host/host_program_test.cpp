@@ -3,28 +3,18 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
-#include <cstdio>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "platform/host/scene_summary.h"
 #include "platform/renderer/scene_model.h"
+#include "tests/fixtures/run_program.h"
 #include "tests/fixtures/scratch.h"
 
 namespace {
 
-struct HostRun {
-    int exitCode = -1;
-    std::string output;
-};
-
-std::string quoted(const std::string& text) {
-    std::string out = "'";
-    for (char c : text) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return out + "'";
-}
+using Arguments = std::vector<std::string>;
 
 // The scene a stand-in renderer stored as its n-th, read back.
 renderer::Scene storedScene(const std::string& folder, int n) {
@@ -42,18 +32,10 @@ renderer::Scene storedScene(const std::string& folder, int n) {
 
 class HostProgram : public ::testing::Test {
 protected:
-    HostRun host(const std::string& arguments) {
-        const std::string command =
-            std::string(VELLORA_HOST_PROGRAM) + " --work " + quoted(scratch_.path()) + " " + arguments + " 2>&1";
-        HostRun run;
-        std::FILE* pipe = ::popen(command.c_str(), "r");
-        if (pipe == nullptr) return run;
-        char chunk[4096];
-        std::size_t got;
-        while ((got = std::fread(chunk, 1, sizeof chunk, pipe)) > 0) run.output.append(chunk, got);
-        const int status = ::pclose(pipe);
-        run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        return run;
+    testing_support::ProgramRun host(const Arguments& arguments) {
+        Arguments command = {VELLORA_HOST_PROGRAM, "--work", scratch_.path()};
+        command.insert(command.end(), arguments.begin(), arguments.end());
+        return testing_support::runProgram(command);
     }
     std::string settingsFile() const { return testing_support::readFile(scratch_.path() + "/vellora9_plugin_settings.xml"); }
 
@@ -61,7 +43,7 @@ protected:
 };
 
 TEST_F(HostProgram, HelpExplainsTheStepsAndExitsCleanly) {
-    const HostRun run = host("--help");
+    const testing_support::ProgramRun run = host({"--help"});
     EXPECT_EQ(run.exitCode, 0);
     for (const char* word : {"LoadLibraryW", "user_initialize", "export PATH", "settings WORD", "edit MODEL", "--renderer"}) {
         EXPECT_NE(run.output.find(word), std::string::npos) << word;
@@ -69,23 +51,23 @@ TEST_F(HostProgram, HelpExplainsTheStepsAndExitsCleanly) {
 }
 
 TEST_F(HostProgram, ABadCommandLineExitsWithTwo) {
-    EXPECT_EQ(host("--no-such-option").exitCode, 2);
-    EXPECT_EQ(host("--model large").exitCode, 2);
-    EXPECT_EQ(host("--script /nonexistent/steps.txt").exitCode, 2);
+    EXPECT_EQ(host({"--no-such-option"}).exitCode, 2);
+    EXPECT_EQ(host({"--model", "large"}).exitCode, 2);
+    EXPECT_EQ(host({"--script", "/nonexistent/steps.txt"}).exitCode, 2);
 }
 
 TEST_F(HostProgram, ACommandThatFailsOrAStepThatDoesNotFitExitsWithOne) {
-    const char* failing[] = {"'run VL9_No_Such_Command'", "'edit NO_SUCH_MODEL'", "'settings quality=0.5'",
-                             "'press Vellora_Settings Vellora_OK'", "'frobnicate'"};
+    const char* failing[] = {"run VL9_No_Such_Command", "edit NO_SUCH_MODEL", "settings quality=0.5",
+                             "press Vellora_Settings Vellora_OK", "frobnicate"};
     for (const char* step : failing) {
-        const HostRun run = host(step);
+        const testing_support::ProgramRun run = host({step});
         EXPECT_EQ(run.exitCode, 1) << step << "\n" << run.output;
         EXPECT_NE(run.output.find("FAILED"), std::string::npos) << step;
     }
 }
 
 TEST_F(HostProgram, StartsShowsTheCommandsRunsStepsAndStops) {
-    const HostRun run = host("'settings quality=0.45 axis=zaxis update=manual nurbs=off ok' automatic");
+    const testing_support::ProgramRun run = host({"settings quality=0.45 axis=zaxis update=manual nurbs=off ok", "automatic"});
     ASSERT_EQ(run.exitCode, 0) << run.output;
     EXPECT_NE(run.output.find("user_initialize returned 0"), std::string::npos);
     EXPECT_NE(run.output.find("VL9_Plugin_Export          \"Export\"               icon vl_export.png"),
@@ -103,7 +85,7 @@ TEST_F(HostProgram, StartsShowsTheCommandsRunsStepsAndStops) {
 
 TEST_F(HostProgram, StepsComeFromAScriptFileBeforeThoseOfTheCommandLine) {
     const std::string script = scratch_.file("steps.txt", "# quality first\nsettings quality=0.3 ok\n");
-    const HostRun run = host("--quiet --script " + quoted(script) + " manual");
+    const testing_support::ProgramRun run = host({"--quiet", "--script", script, "manual"});
     ASSERT_EQ(run.exitCode, 0) << run.output;
     EXPECT_EQ(run.output.find("dialog \"Vellora_Settings\""), std::string::npos) << "--quiet prints no dialog";
     EXPECT_NE(settingsFile().find("<tessellationQuality>0.300000</tessellationQuality>"), std::string::npos);
@@ -113,9 +95,8 @@ TEST_F(HostProgram, StepsComeFromAScriptFileBeforeThoseOfTheCommandLine) {
 TEST_F(HostProgram, ASessionExportsRendersAndUpdatesOnlyTheEditedPart) {
     const std::string sceneFile = scratch_.path() + "/session.vlb";
     const std::string rendererRoot = scratch_.path() + "/renderer";
-    const HostRun run = host("--renderer " + quoted(rendererRoot) +
-                             " 'settings quality=0.5 axis=zaxis nurbs=off ok' " + quoted("export " + sceneFile) +
-                             " render 'edit CUBE' update");
+    const testing_support::ProgramRun run = host({"--renderer", rendererRoot, "settings quality=0.5 axis=zaxis nurbs=off ok",
+                                                  "export " + sceneFile, "render", "edit CUBE", "update"});
     ASSERT_EQ(run.exitCode, 0) << run.output;
 
     const std::string settings = settingsFile();

@@ -49,7 +49,8 @@ TEST_F(SampleAssembly, HoldsEveryKindOfDataThePlugInReads) {
     EXPECT_NE(session().findTextureFile(L"sample_wood.png"), nullptr);
     EXPECT_TRUE(std::filesystem::exists(scratch_.path() + "/sample_wood.png"));
     EXPECT_TRUE(std::filesystem::exists(scratch_.path() + "/sample.fra"));
-    EXPECT_EQ(testing_support::readFile(scratch_.path() + "/sample.fra").rfind("parts: 1\nframes: 25\nMaFrame 1\n", 0),
+    EXPECT_EQ(testing_support::readFile(scratch_.path() + "/sample.fra")
+                  .rfind(testing_support::textModeBytes("parts: 1\nframes: 25\nMaFrame 1\n"), 0),
               0u);
 }
 

@@ -5,11 +5,11 @@
 
 #include <gtest/gtest.h>
 
-#include <dirent.h>
-
 #include <chrono>
+#include <filesystem>
 #include <regex>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -89,12 +89,11 @@ protected:
     static std::vector<int64_t> renderers_with_scenes(const TempInstallation& install) {
         static const std::regex name(R"(renderer_(\d+)_scene_1\.txt)");
         std::vector<int64_t> pids;
-        if (DIR* folder = opendir(install.sceneFolder().c_str())) {
-            while (const dirent* entry = readdir(folder)) {
-                std::cmatch match;
-                if (std::regex_match(entry->d_name, match, name)) pids.push_back(std::stoll(match[1]));
-            }
-            closedir(folder);
+        std::error_code failed;
+        for (const auto& entry : std::filesystem::directory_iterator(install.sceneFolder(), failed)) {
+            const std::string file = entry.path().filename().string();
+            std::smatch match;
+            if (std::regex_match(file, match, name)) pids.push_back(std::stoll(match[1]));
         }
         return pids;
     }
@@ -262,7 +261,8 @@ TEST_F(LinkFactoryEndToEnd, AFailedLaunchIsReported) {
 TEST_F(LinkFactoryEndToEnd, NothingListeningOnTheRegistryRangeFails) {
     TempInstallation install(installation());
     // A "renderer" that starts and ends at once.
-    standin::registry().setString(HKEY_CURRENT_USER, install.keyPath(), L"BinName", L"/bin/true");
+    standin::registry().setString(HKEY_CURRENT_USER, install.keyPath(), L"BinName",
+                                  livelink_test::widen(livelink_test::programThatEndsAtOnce()));
     install.publish();
     nox::RepeatLinkFactory factory;
     configure(factory, "Bracket", false);

@@ -22,14 +22,14 @@ enum LinkState { kUnconnected = 0, kConnected = 1, kBroken = 2 };
 
 // The library's stand-in controls, found in the loaded module.
 int linkState(noxScene_api* scene) {
-    auto state = reinterpret_cast<int (*)(noxScene_api*)>(
-        GetProcAddress(live_loader->module, "vellora_live_standin_link_state"));
+    auto state = livelink_test::exportedFunction<int (*)(noxScene_api*)>(live_loader->module,
+                                                                          "vellora_live_standin_link_state");
     return state != nullptr ? state(scene) : -100;
 }
 
 long long bytesSent(noxScene_api* scene) {
-    auto sent = reinterpret_cast<long long (*)(noxScene_api*)>(
-        GetProcAddress(live_loader->module, "vellora_live_standin_bytes_sent"));
+    auto sent = livelink_test::exportedFunction<long long (*)(noxScene_api*)>(live_loader->module,
+                                                                               "vellora_live_standin_bytes_sent");
     return sent != nullptr ? sent(scene) : -100;
 }
 
@@ -84,14 +84,19 @@ std::string sceneText(const char* model) {
 }
 
 // Restores the default SIGPIPE action (which would end this process) for
-// the scope, so that a raised signal cannot go unnoticed.
+// the scope, so that a raised signal cannot go unnoticed. Windows sockets
+// raise no signal: nothing to restore there.
 class DefaultSigpipe {
 public:
+#ifdef SIGPIPE
     DefaultSigpipe() { previous_ = std::signal(SIGPIPE, SIG_DFL); }
     ~DefaultSigpipe() { std::signal(SIGPIPE, previous_); }
 
 private:
     void (*previous_)(int);
+#else
+    DefaultSigpipe() {}
+#endif
 };
 
 // A test with its own installation, a renderer of version 9 started in it
@@ -195,7 +200,8 @@ TEST(LiveScene, ListenerThatIsNoRendererIsRefused) {
     ScopedEnv timeout("VELLORA_LIVELINK_TIMEOUT_MS", "200");
     noxScene_api* scene = nox_get_scene_api(7, 20);
     ASSERT_NE(scene, nullptr);
-    const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+    const livelink::Socket listener = livelink::openStreamSocket(AF_INET, false);
+    ASSERT_NE(listener, livelink::kNoSocket);
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
@@ -207,7 +213,7 @@ TEST(LiveScene, ListenerThatIsNoRendererIsRefused) {
     const auto start = std::chrono::steady_clock::now();
     EXPECT_FALSE(scene->connect("127.0.0.1", ntohs(address.sin_port), 1));
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
-    close(listener);
+    livelink::closeSocket(listener);
 }
 
 TEST_F(LiveSceneTest, RendererKilledMidSceneBreaksTheLinkWithoutSignal) {
@@ -247,7 +253,7 @@ TEST_F(LiveSceneTest, StalledRendererBreaksTheLinkAfterTheTimeout) {
     ASSERT_NO_FATAL_FAILURE(startRenderer());
     noxScene_api* scene = scene_;
     ASSERT_TRUE(scene->connect("localhost", install_.firstPort(), 4));
-    kill(renderer_, SIGSTOP);
+    livelink_test::pauseProcess(renderer_);
     const auto start = std::chrono::steady_clock::now();
     std::vector<float> points(3 * 100000, 2.5f);
     const noxScene_array mesh{points.data(), 100000};
@@ -257,7 +263,7 @@ TEST_F(LiveSceneTest, StalledRendererBreaksTheLinkAfterTheTimeout) {
     EXPECT_EQ(linkState(scene), kBroken);
     EXPECT_FALSE(scene->disconnect());
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
-    kill(renderer_, SIGCONT);
+    livelink_test::resumeProcess(renderer_);
 }
 
 TEST(LiveScene, ControlsAnswerOnlyForTheLibrarysOwnScenes) {

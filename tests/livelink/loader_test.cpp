@@ -3,9 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <filesystem>
 #include <regex>
 #include <sstream>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "tests/livelink/temp_installation.h"
@@ -20,17 +23,20 @@ using livelink_test::widen;
 class ScopedCurrentDirectory {
 public:
     explicit ScopedCurrentDirectory(const std::string& folder) {
-        char here[4096];
-        if (getcwd(here, sizeof here) != nullptr) previous_ = here;
+        std::error_code failed;
+        previous_ = std::filesystem::current_path(failed);
         testing_support::makeFolder(folder);
-        if (chdir(folder.c_str()) != 0) ADD_FAILURE() << "cannot enter " << folder;
+        std::filesystem::current_path(testing_support::fsPath(folder), failed);
+        if (failed) ADD_FAILURE() << "cannot enter " << folder;
     }
     ~ScopedCurrentDirectory() {
-        if (chdir(previous_.c_str()) != 0) std::fprintf(stderr, "cannot go back to %s\n", previous_.c_str());
+        std::error_code failed;
+        std::filesystem::current_path(previous_, failed);
+        if (failed) std::fprintf(stderr, "cannot go back to %s\n", previous_.string().c_str());
     }
 
 private:
-    std::string previous_;
+    std::filesystem::path previous_;
 };
 
 struct LogLine {
@@ -44,7 +50,7 @@ struct LogLine {
 std::vector<LogLine> logLines(const TempInstallation& install) {
     static const std::regex pattern(R"(velloralive_loader\.cpp:(\d+) - \d\d:\d\d:\d\d\.\d\d\d ([A-Z0-9]+):  (.*))");
     std::vector<LogLine> lines;
-    std::istringstream text(install.logText());
+    std::istringstream text(testing_support::fromTextModeBytes(install.logText()));
     std::string line;
     while (std::getline(text, line)) {
         std::smatch match;
@@ -204,7 +210,7 @@ TEST_P(BrokenLibrary, LeavesNoRecordAndTriesAgainNextTime) {
     options.library_in_bin_folder = false;
     TempInstallation install(options);
     const std::string path = install.binFolder() + "/noxvelloralive6_32.so";
-    ASSERT_EQ(symlink(GetParam().library, path.c_str()), 0);
+    ASSERT_TRUE(TempInstallation::linkLibrary(path, GetParam().library));
 
     EXPECT_EQ(nox_get_scene_api(7, 20), nullptr);
     EXPECT_EQ(live_loader, nullptr);
@@ -233,7 +239,7 @@ TEST(Loader, LiveObjectWithoutInterfacesKeepsTheRecordUntilUnloaded) {
     ASSERT_NE(live_loader, nullptr);
     EXPECT_EQ(nox_get_query_api(7, 20), nullptr);
     int destructions = 0;
-    auto watch = reinterpret_cast<void (*)(int*)>(GetProcAddress(live_loader->module, "stub_watch_destruction"));
+    auto watch = livelink_test::exportedFunction<void (*)(int*)>(live_loader->module, "stub_watch_destruction");
     ASSERT_NE(watch, nullptr);
     watch(&destructions);
     unload_live_library();

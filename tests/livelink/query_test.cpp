@@ -47,7 +47,7 @@ TEST(Query, NoRendererMeansNoReply) {
     noxQuery_api* query = queryApi();
     ASSERT_NE(query, nullptr);
     EXPECT_EQ(query->list_instances(), nullptr);
-    EXPECT_FALSE(query->select_instance(getpid()));
+    EXPECT_FALSE(query->select_instance(livelink_test::currentProcessId()));
     EXPECT_EQ(query->instance_scene_xml(), nullptr);
 }
 
@@ -81,14 +81,14 @@ TEST(Query, IgnoresAnnouncementsOfGoneProcessesAndBrokenFiles) {
     ASSERT_GT(live, 0);
     // A process that has ended, and our own pid with a start time that is
     // not ours (a reused pid), both announced in due form.
-    const pid_t gone = install.spawn({"/bin/true"});
+    const pid_t gone = install.spawn({livelink_test::programThatEndsAtOnce()});
     ASSERT_TRUE(TempInstallation::waitForExit(gone, 2000));
     const std::string folder = install.announceFolder();
     writeFile(livelink::announcementPath(folder, gone),
               "version_major 9\nprocess_id " + std::to_string(gone) +
                   "\nlivelink_port 1\nprocess_start 1\nannounced_ns 1\n");
-    writeFile(livelink::announcementPath(folder, getpid()),
-              "version_major 9\nprocess_id " + std::to_string(getpid()) +
+    writeFile(livelink::announcementPath(folder, livelink_test::currentProcessId()),
+              "version_major 9\nprocess_id " + std::to_string(livelink_test::currentProcessId()) +
                   "\nlivelink_port 1\nprocess_start 1\nannounced_ns 1\n");
     writeFile(folder + "/renderer_1.announce", "garbage\n\xff\xfe");
     writeFile(folder + "/renderer_2.announce", "version_major 9\nprocess_id 1\n");

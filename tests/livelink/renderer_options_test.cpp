@@ -10,6 +10,7 @@
 #include "platform/renderer/renderer_options.h"
 #include "platform/windows/win_services.h"
 #include "tests/fixtures/scratch.h"
+#include "tests/livelink/test_processes.h"
 
 namespace {
 
@@ -34,11 +35,10 @@ protected:
     // The test program plays the renderer: its own path is the BinName of
     // the installation key of `major`, which is returned.
     static std::wstring installThisProgram(int major) {
-        char self[4096] = {};
-        if (readlink("/proc/self/exe", self, sizeof self - 1) <= 0) ADD_FAILURE() << "no path of this program";
-        const std::string path = self;
+        const std::string path = livelink_test::thisProgramPath();
+        if (path.empty()) ADD_FAILURE() << "no path of this program";
         const std::wstring key = L"SOFTWARE\\Corvan\\Vellora " + std::to_wstring(major);
-        standin::registry().setString(HKEY_CURRENT_USER, key, L"BinName", std::wstring(path.begin(), path.end()));
+        standin::registry().setString(HKEY_CURRENT_USER, key, L"BinName", testing_support::widen(path));
         return key;
     }
 

@@ -4,12 +4,22 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "importers/sceneapi/install_lookup.h"
 #include "platform/renderer/renderer_server.h"
 #include "tests/livelink/temp_installation.h"
+
+// After the Winsock headers that temp_installation.h brings.
+#ifdef _WIN32
+#include <iphlpapi.h>
+#include <psapi.h>
+#else
+#include <csignal>
+#endif
 
 namespace {
 
@@ -19,14 +29,14 @@ using livelink_test::TempInstallation;
 // the sending side, and returns everything the renderer answered until it
 // closed (or the timeout struck).
 std::string converse(int port, const std::string& bytes, bool shutWrite = true, int timeoutMs = 2000) {
-    const int socket = livelink::connectLoopback("127.0.0.1", port, timeoutMs);
-    if (socket < 0) return "<no connection>";
+    const livelink::Socket socket = livelink::connectLoopback("127.0.0.1", port, timeoutMs);
+    if (socket == livelink::kNoSocket) return "<no connection>";
     livelink::sendAll(socket, bytes.data(), bytes.size());
-    if (shutWrite) shutdown(socket, SHUT_WR);
+    if (shutWrite) livelink::shutdownSend(socket);
     std::string reply;
     // Generous: the renderer may still be reading a large scene.
     livelink::receiveAll(socket, reply, 1 << 20, livelink::Deadline(5 * timeoutMs));
-    close(socket);
+    livelink::closeSocket(socket);
     return reply;
 }
 
@@ -37,14 +47,66 @@ std::string expectedPong(const livelink::Announcement& a) {
            std::to_string(a.livelink_port) + "\n";
 }
 
-// Peak resident memory of a process in KiB.
+// Peak resident memory of a process in KiB (the peak working set on
+// Windows); -1 when it cannot be read.
 long peakMemoryKiB(pid_t pid) {
+#ifdef _WIN32
+    HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, static_cast<DWORD>(pid));
+    if (process == nullptr) return -1;
+    PROCESS_MEMORY_COUNTERS counters{};
+    const BOOL read = GetProcessMemoryInfo(process, &counters, sizeof counters);
+    (CloseHandle)(process);
+    return read ? static_cast<long>(counters.PeakWorkingSetSize / 1024) : -1;
+#else
     std::ifstream status("/proc/" + std::to_string(pid) + "/status");
     std::string line;
     while (std::getline(status, line)) {
         if (line.rfind("VmHWM:", 0) == 0) return std::stol(line.substr(6));
     }
     return -1;
+#endif
+}
+
+// Whether a listening TCP socket is bound to the port on 127.0.0.1, and
+// whether any socket is bound to it on every interface (0.0.0.0).
+struct PortUse {
+    bool loopbackListener = false;
+    bool anyInterface = false;
+};
+
+PortUse portUse(int port) {
+    PortUse use;
+#ifdef _WIN32
+    ULONG size = 0;
+    GetTcpTable(nullptr, &size, FALSE);
+    std::vector<char> bytes(size + 16 * sizeof(MIB_TCPROW));
+    size = static_cast<ULONG>(bytes.size());
+    auto* table = reinterpret_cast<MIB_TCPTABLE*>(bytes.data());
+    if (GetTcpTable(table, &size, FALSE) != NO_ERROR) {
+        ADD_FAILURE() << "no TCP table";
+        return use;
+    }
+    for (DWORD i = 0; i < table->dwNumEntries; ++i) {
+        const MIB_TCPROW& row = table->table[i];
+        if (ntohs(static_cast<u_short>(row.dwLocalPort)) != port) continue;
+        if (row.dwLocalAddr == htonl(INADDR_LOOPBACK) && row.dwState == MIB_TCP_STATE_LISTEN) use.loopbackListener = true;
+        if (row.dwLocalAddr == htonl(INADDR_ANY)) use.anyInterface = true;
+    }
+#else
+    // The kernel's table of IPv4 sockets: local address 127.0.0.1 in
+    // network order, in hex, and state 0A = listening.
+    char wanted[32];
+    std::snprintf(wanted, sizeof wanted, "0100007F:%04X", port);
+    char anywhere[32];
+    std::snprintf(anywhere, sizeof anywhere, "00000000:%04X", port);
+    std::ifstream table("/proc/net/tcp");
+    std::string line;
+    while (std::getline(table, line)) {
+        if (line.find(wanted) != std::string::npos && line.find(" 0A ") != std::string::npos) use.loopbackListener = true;
+        if (line.find(anywhere) != std::string::npos) use.anyInterface = true;
+    }
+#endif
+    return use;
 }
 
 TEST(RendererProcess, AnnouncesItselfAndAnswersPing) {
@@ -79,20 +141,9 @@ TEST(RendererProcess, ListensOnLoopbackOnly) {
     TempInstallation install;
     ASSERT_GT(install.startRenderer(9), 0);
     const int port = install.runningRenderers().at(0).livelink_port;
-    // The kernel's table of IPv4 sockets: local address 127.0.0.1 in
-    // network order, in hex, and state 0A = listening.
-    char wanted[32];
-    std::snprintf(wanted, sizeof wanted, "0100007F:%04X", port);
-    std::ifstream table("/proc/net/tcp");
-    std::string line;
-    bool listening = false;
-    while (std::getline(table, line)) {
-        if (line.find(wanted) != std::string::npos && line.find(" 0A ") != std::string::npos) listening = true;
-        char anywhere[32];
-        std::snprintf(anywhere, sizeof anywhere, "00000000:%04X", port);
-        EXPECT_EQ(line.find(anywhere), std::string::npos) << line;
-    }
-    EXPECT_TRUE(listening);
+    const PortUse use = portUse(port);
+    EXPECT_TRUE(use.loopbackListener);
+    EXPECT_FALSE(use.anyInterface);
 }
 
 TEST(RendererProcess, SeveralRenderersTakeTheNextFreePorts) {
@@ -195,7 +246,7 @@ TEST(RendererProcess, QuitEndsItAndRemovesTheAnnouncement) {
     EXPECT_EQ(converse(install.firstPort(), std::string(livelink::kQuitRequest) + "\n"), "BYE\n");
     int status = -1;
     ASSERT_TRUE(TempInstallation::waitForExit(pid, 2000, &status));
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_TRUE(livelink_test::exitedWith(status, 0));
     EXPECT_FALSE(livelink_test::fileExists(livelink::announcementPath(install.announceFolder(), pid)));
 }
 
@@ -212,7 +263,7 @@ TEST(RendererProcess, IdleTimeEndsIt) {
     ASSERT_GT(pid, 0);
     int status = -1;
     ASSERT_TRUE(TempInstallation::waitForExit(pid, 3000, &status));
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_TRUE(livelink_test::exitedWith(status, 0));
     EXPECT_TRUE(install.runningRenderers().empty());
 }
 
@@ -220,18 +271,18 @@ TEST(RendererProcess, OpenSceneOutlastsTheIdleTime) {
     TempInstallation install(idlingFor(100));
     const pid_t pid = install.startRenderer(9);
     ASSERT_GT(pid, 0);
-    const int socket = livelink::connectLoopback("127.0.0.1", install.firstPort(), 1000);
-    ASSERT_GE(socket, 0);
+    const livelink::Socket socket = livelink::connectLoopback("127.0.0.1", install.firstPort(), 1000);
+    ASSERT_NE(socket, livelink::kNoSocket);
     const std::string request = std::string(livelink::kLiveRequest) + " 4\n";
     const std::string head = "version 9\n";
     ASSERT_TRUE(livelink::sendAll(socket, (request + head).data(), request.size() + head.size()));
     std::this_thread::sleep_for(std::chrono::milliseconds(400));  // the sender thinks
     const std::string rest = "\ngroup \"Late\" {\n}\n";
     ASSERT_TRUE(livelink::sendAll(socket, rest.data(), rest.size()));
-    shutdown(socket, SHUT_WR);
+    livelink::shutdownSend(socket);
     std::string reply;
     livelink::receiveAll(socket, reply, 1024, livelink::Deadline(2000));
-    close(socket);
+    livelink::closeSocket(socket);
     EXPECT_EQ(reply, "READY 9 " + std::to_string(pid) + "\nSTORED " + std::to_string(head.size() + rest.size()) +
                          "\n");
     EXPECT_TRUE(TempInstallation::waitForExit(pid, 2000));  // idle again afterwards
@@ -239,11 +290,15 @@ TEST(RendererProcess, OpenSceneOutlastsTheIdleTime) {
 
 TEST(RendererProcess, TerminationSignalRemovesTheAnnouncement) {
     TempInstallation install;
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows has no termination signal to send to another process";
+#else
     const pid_t pid = install.startRenderer(9);
     ASSERT_GT(pid, 0);
     kill(pid, SIGTERM);
     ASSERT_TRUE(TempInstallation::waitForExit(pid, 2000));
     EXPECT_FALSE(livelink_test::fileExists(livelink::announcementPath(install.announceFolder(), pid)));
+#endif
 }
 
 TEST(RendererProcess, KilledRendererIsNoLongerListed) {
@@ -264,7 +319,7 @@ TEST(RendererProcess, NoFreePortInTheRangeEndsIt) {
                                         "--announce-dir", install.announceFolder(), "--idle-ms", "1000"});
     int status = -1;
     ASSERT_TRUE(TempInstallation::waitForExit(second, 2000, &status));
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1);
+    EXPECT_TRUE(livelink_test::exitedWith(status, 1));
 }
 
 TEST(RendererProcess, LaunchedFromTheRegistryInstallation) {
@@ -299,7 +354,7 @@ TEST(RendererProcess, WithoutOptionsAndWithoutInstallationItRefusesToStart) {
     const pid_t pid = install.spawn({livelink_test::rendererPath()});
     int status = -1;
     ASSERT_TRUE(TempInstallation::waitForExit(pid, 2000, &status));
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 2);
+    EXPECT_TRUE(livelink_test::exitedWith(status, 2));
 }
 
 TEST(RendererProcess, SurvivesMalformedRequests) {
@@ -328,12 +383,12 @@ TEST(RendererProcess, MoreConnectionsThanItServesWaitTheirTurn) {
     TempInstallation install;
     ASSERT_GT(install.startRenderer(9), 0);
     const int port = install.firstPort();
-    std::vector<int> sockets;
+    std::vector<livelink::Socket> sockets;
     for (size_t i = 0; i < 3 * renderer::RendererServer::kMaxConnections; ++i) {
         sockets.push_back(livelink::connectLoopback("127.0.0.1", port, 1000));
     }
-    for (const int socket : sockets) {
-        if (socket >= 0) close(socket);
+    for (const livelink::Socket socket : sockets) {
+        if (socket != livelink::kNoSocket) livelink::closeSocket(socket);
     }
     EXPECT_EQ(ping(port), expectedPong(install.runningRenderers().at(0)));
 }
@@ -342,15 +397,15 @@ TEST(RendererProcess, SilentConnectionsLoseTheirSlot) {
     TempInstallation install;
     ASSERT_GT(install.startRenderer(9, {"--request-timeout-ms", "100"}), 0);
     const int port = install.firstPort();
-    std::vector<int> silent;
+    std::vector<livelink::Socket> silent;
     for (size_t i = 0; i < renderer::RendererServer::kMaxConnections; ++i) {
         silent.push_back(livelink::connectLoopback("127.0.0.1", port, 1000));
     }
     const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(ping(port), expectedPong(install.runningRenderers().at(0)));
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1500));
-    for (const int socket : silent) {
-        if (socket >= 0) close(socket);
+    for (const livelink::Socket socket : silent) {
+        if (socket != livelink::kNoSocket) livelink::closeSocket(socket);
     }
 }
 
@@ -370,6 +425,7 @@ TEST(RendererProcess, MemoryStaysBoundedUnderALargeScene) {
     const pid_t pid = install.startRenderer(9);
     ASSERT_GT(pid, 0);
     const long before = peakMemoryKiB(pid);
+    ASSERT_GT(before, 0) << "the peak memory of the renderer cannot be read";
     // 32 MiB of scene text whose only line end is at the very end: one
     // endless head line and endless quoted text.
     std::string scene = "\"" + std::string(16 << 20, 'q') + std::string(16 << 20, '{') + "\n";

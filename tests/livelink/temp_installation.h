@@ -21,39 +21,35 @@
 
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
-#include <cerrno>
 #include <chrono>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
-#include <netinet/in.h>
+#include <filesystem>
 #include <optional>
 #include <random>
 #include <set>
-#include <spawn.h>
-#include <sstream>
 #include <string>
-#include <sys/socket.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
+#include <system_error>
 #include <thread>
-#include <unistd.h>
 #include <vector>
 
 #include "importers/sceneapi/dev/velloralive_loader.h"
 #include "importers/sceneapi/log.h"
 #include "platform/livelink/announcement.h"
 #include "platform/livelink/loopback.h"
+#include "platform/livelink/socket_calls.h"
 #include "platform/livelink/wire_protocol.h"
 #include "platform/windows/win_faults.h"
 #include "platform/windows/win_library.h"
 #include "platform/windows/win_services.h"
 #include "tests/fixtures/scratch.h"
+#include "tests/livelink/test_processes.h"
 
-extern char** environ;
+#ifndef _WIN32
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <unistd.h>
+#endif
 
 namespace livelink_test {
 
@@ -63,9 +59,13 @@ inline const char* rendererPath() { return VELLORA_RENDERER_PATH; }
 using testing_support::readFile;
 using testing_support::widen;
 
-inline bool fileExists(const std::string& path) {
-    struct stat info {};
-    return stat(path.c_str(), &info) == 0;
+inline bool fileExists(const std::string& path) { return testing_support::pathExists(path); }
+
+// An export of a loaded module as the function it is: through the plain
+// function pointer type, which converts to every other without complaint.
+template <typename Function>
+Function exportedFunction(HMODULE module, const char* name) {
+    return reinterpret_cast<Function>(reinterpret_cast<void (*)()>(GetProcAddress(module, name)));
 }
 
 // The library file name the loader looks for with an installed major version.
@@ -162,10 +162,19 @@ public:
     int lastPort() const { return lastPort_; }
     std::wstring keyPath() const { return L"SOFTWARE\\Corvan\\Vellora " + std::to_wstring(options_.version_major); }
 
-    // Puts a live library (a link to `module`, by default the built one) at `path`.
-    static void linkLibrary(const std::string& path, const char* module = livelinkModulePath()) {
+    // Puts a live library (a link to `module`, by default the built one) at
+    // `path`; on Windows a copy, as links there need privileges.
+    static bool linkLibrary(const std::string& path, const char* module = livelinkModulePath()) {
         std::remove(path.c_str());
-        if (symlink(module, path.c_str()) != 0) ADD_FAILURE() << "cannot link " << path;
+#ifdef _WIN32
+        std::error_code failed;
+        std::filesystem::copy_file(testing_support::fsPath(module), testing_support::fsPath(path), failed);
+        const bool placed = !failed;
+#else
+        const bool placed = symlink(module, path.c_str()) == 0;
+#endif
+        if (!placed) ADD_FAILURE() << "cannot link " << path;
+        return placed;
     }
 
     // Makes `module` the live library that the loader finds in BinFolder.
@@ -207,12 +216,8 @@ public:
 
     // Starts a program and remembers it for teardown; -1 on failure.
     pid_t spawn(const std::vector<std::string>& args) {
-        std::vector<char*> argv;
-        for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
-        argv.push_back(nullptr);
-        pid_t pid = -1;
-        if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return -1;
-        started_.insert(pid);
+        const pid_t pid = startProgram(args);
+        if (pid > 0) started_.insert(pid);
         return pid;
     }
 
@@ -253,23 +258,12 @@ public:
     // Waits for a process to end (reaping it when it is our child); true
     // when it ended within the time.
     static bool waitForExit(pid_t pid, int timeoutMs, int* status = nullptr) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-        do {
-            int code = 0;
-            const pid_t reaped = waitpid(pid, &code, WNOHANG);
-            if (reaped == pid) {
-                if (status != nullptr) *status = code;
-                return true;
-            }
-            if (reaped < 0 && livelink::processStartTime(pid) == 0) return true;  // not our child, gone
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        } while (std::chrono::steady_clock::now() < deadline);
-        return false;
+        return waitForProcessEnd(pid, timeoutMs, status);
     }
 
     // Kills a renderer at once (no goodbye) and reaps it.
     static void killRenderer(pid_t pid) {
-        kill(pid, SIGKILL);
+        killProcess(pid);
         waitForExit(pid, 2000);
     }
 
@@ -285,7 +279,7 @@ public:
         }
         for (int port = firstPort_; port > 0 && port <= lastPort_; ++port) {
             const long long pid = pingedProcess(port);
-            if (pid > 0 && parentOf(pid) == getpid()) {
+            if (pid > 0 && parentOf(pid) == currentProcessId()) {
                 pids.insert(static_cast<pid_t>(pid));
                 ports.insert(port);
             }
@@ -321,31 +315,22 @@ private:
         return -1;
     }
 
-    static pid_t parentOf(long long pid) {
-        std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-        std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
-        const size_t close = text.rfind(')');
-        if (close == std::string::npos) return -1;
-        char state = 0;
-        int parent = -1;
-        return std::sscanf(text.c_str() + close + 1, " %c %d", &state, &parent) == 2 ? parent : -1;
-    }
-
     static bool portFree(int port) {
-        const int socket = ::socket(AF_INET, SOCK_STREAM, 0);
+        const livelink::Socket socket = livelink::openStreamSocket(AF_INET, false);
+        if (socket == livelink::kNoSocket) return false;
         sockaddr_in address{};
         address.sin_family = AF_INET;
         address.sin_port = htons(static_cast<uint16_t>(port));
         address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
         const bool free = bind(socket, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
-        ::close(socket);
+        livelink::closeSocket(socket);
         return free;
     }
 
     // A random block of free ports, so that tests running side by side do
     // not meet on the registry range.
     void pickFreePorts() {
-        std::mt19937 random(static_cast<unsigned>(getpid()) ^
+        std::mt19937 random(static_cast<unsigned>(currentProcessId()) ^
                             static_cast<unsigned>(std::chrono::steady_clock::now().time_since_epoch().count()));
         std::uniform_int_distribution<int> base(20000, 60000);
         for (int attempt = 0; attempt < 100; ++attempt) {

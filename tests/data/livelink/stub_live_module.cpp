@@ -9,7 +9,11 @@
 
 #include "importers/sceneapi/dev/noxLive_api.h"
 
+#ifdef _WIN32
+#define STUB_EXPORT extern "C" __declspec(dllexport)
+#else
 #define STUB_EXPORT extern "C" __attribute__((visibility("default")))
+#endif
 
 #if STUB_VARIANT == 1
 
