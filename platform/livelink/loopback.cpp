@@ -78,11 +78,8 @@ Socket connectEndpoint(const Endpoint& endpoint, int timeoutMs) {
     const Socket socket = openStreamSocket(endpoint.address.ss_family, false);
     if (socket == kNoSocket) return kNoSocket;
     setTimeouts(socket, timeoutMs);
-    int result;
-    do {
-        result = ::connect(socket, reinterpret_cast<const sockaddr*>(&endpoint.address), endpoint.length);
-    } while (result != 0 && lastSocketError() == SocketError::Interrupted);
-    if (result != 0) {
+    if (!connectWithin(socket, reinterpret_cast<const sockaddr*>(&endpoint.address),
+                       static_cast<int>(endpoint.length), timeoutMs)) {
         closeSocket(socket);
         return kNoSocket;
     }

@@ -49,6 +49,33 @@ Socket acceptConnection(Socket listener) {
     return socket;
 }
 
+// Without waiting, then a wait for the outcome: a blocking connect to a
+// listener whose queue is full would wait for minutes.
+bool connectWithin(Socket socket, const sockaddr* address, int length, int timeoutMs) {
+    u_long nonBlocking = 1;
+    if (ioctlsocket(socket, FIONBIO, &nonBlocking) != 0) return false;
+    bool connected = ::connect(socket, address, length) == 0;
+    if (!connected && WSAGetLastError() == WSAEWOULDBLOCK) {
+        fd_set writable;
+        fd_set failed;
+        FD_ZERO(&writable);
+        FD_ZERO(&failed);
+        FD_SET(socket, &writable);
+        FD_SET(socket, &failed);
+        timeval limit{};
+        limit.tv_sec = timeoutMs / 1000;
+        limit.tv_usec = (timeoutMs % 1000) * 1000;
+        if (select(0, nullptr, &writable, &failed, &limit) > 0 && FD_ISSET(socket, &writable)) {
+            int error = 0;
+            int size = sizeof error;
+            connected = getsockopt(socket, SOL_SOCKET, SO_ERROR, reinterpret_cast<char*>(&error), &size) == 0 &&
+                        error == 0;
+        }
+    }
+    u_long blocking = 0;
+    return ioctlsocket(socket, FIONBIO, &blocking) == 0 && connected;
+}
+
 void closeSocket(Socket socket) {
     if (socket != kNoSocket) closesocket(socket);
 }
@@ -95,6 +122,15 @@ Socket openStreamSocket(int family, bool nonBlocking) {
 }
 
 Socket acceptConnection(Socket listener) { return accept4(listener, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC); }
+
+// The send timeout bounds a connect here.
+bool connectWithin(Socket socket, const sockaddr* address, int length, int) {
+    int result;
+    do {
+        result = ::connect(socket, address, static_cast<socklen_t>(length));
+    } while (result != 0 && errno == EINTR);
+    return result == 0;
+}
 
 void closeSocket(Socket socket) {
     if (socket != kNoSocket) ::close(socket);

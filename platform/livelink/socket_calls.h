@@ -34,6 +34,10 @@ Socket openStreamSocket(int family, bool nonBlocking);
 // kNoSocket when none waits or on failure.
 Socket acceptConnection(Socket listener);
 
+// Connects a blocking socket, waiting at most timeoutMs (Windows bounds
+// no connect by the send timeout); false on failure or at the limit.
+bool connectWithin(Socket socket, const sockaddr* address, int length, int timeoutMs);
+
 void closeSocket(Socket socket);
 // Ends the sending side; the peer reads an end. False when it cannot be
 // ended (the connection is gone).

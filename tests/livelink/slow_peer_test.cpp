@@ -31,6 +31,20 @@ using livelink_test::TempInstallation;
 constexpr int kLimitMs = 1000;
 constexpr int kGapMs = 200;  // a fifth of the limit between two bytes
 
+// A listener on a free loopback port with room for one waiting caller.
+Socket listenOnLoopback(int& port) {
+    const Socket listener = livelink::openStreamSocket(AF_INET, false);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 && listen(listener, 1) == 0) {
+        socklen_t length = sizeof address;
+        getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
+        port = ntohs(address.sin_port);
+    }
+    return listener;
+}
+
 // Accepts one connection on a loopback port, reads its request line, then
 // answers with `answer` (trickled a byte per kGapMs, or at once). With
 // `storedAtEnd` it first takes the scene until the sender shuts its side and
@@ -40,15 +54,7 @@ class SlowPeer {
 public:
     SlowPeer(std::string answer, bool trickled, bool storedAtEnd = false, bool stalls = false)
         : answer_(std::move(answer)), trickled_(trickled), storedAtEnd_(storedAtEnd), stalls_(stalls) {
-        listener_ = livelink::openStreamSocket(AF_INET, false);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        if (bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 && listen(listener_, 1) == 0) {
-            socklen_t length = sizeof address;
-            getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length);
-            port_ = ntohs(address.sin_port);
-        }
+        listener_ = listenOnLoopback(port_);
         thread_ = std::thread([this] { serve(); });
     }
     ~SlowPeer() {
@@ -174,6 +180,31 @@ TEST(SlowPeer, APeerThatTakesNothingBreaksTheLinkAtTheLimit) {
     EXPECT_EQ(linkState(scene), kBroken);
     EXPECT_FALSE(scene->disconnect());
     unload_live_library();
+}
+
+// A listener that takes no caller: once its queue is full, a call waits no
+// longer than its limit (far less than the minutes a connect could take).
+TEST(SlowPeer, AListenerWithAFullQueueIsNoRendererWithinTheLimit) {
+    int port = 0;
+    const Socket listener = listenOnLoopback(port);
+    ASSERT_GT(port, 0);
+    std::vector<Socket> queued;
+    bool turnedAway = false;
+    for (int i = 0; i < 16 && !turnedAway; ++i) {
+        const auto start = std::chrono::steady_clock::now();
+        const Socket caller = livelink::connectLoopback("127.0.0.1", port, kGapMs);
+        if (caller == livelink::kNoSocket) {
+            turnedAway = true;
+            EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
+        } else {
+            queued.push_back(caller);
+        }
+    }
+    EXPECT_TRUE(turnedAway);
+    std::string reply;
+    EXPECT_FALSE(livelink::requestReply(port, livelink::kPingRequest, reply, 64, kLimitMs));
+    for (const Socket caller : queued) livelink::closeSocket(caller);
+    livelink::closeSocket(listener);
 }
 
 }  // namespace
