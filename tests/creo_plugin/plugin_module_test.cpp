@@ -105,7 +105,8 @@ TEST_F(PluginModule, StartsAndStopsInTheSessionOfTheProgramThatLoadedIt) {
     ASSERT_NE(module, nullptr);
     using Initialize = int (*)(void*, void*, void*, void*, void*);
     using Terminate = void (*)();
-    auto initialize = reinterpret_cast<Initialize>(GetProcAddress(module, "user_initialize"));
+    auto initialize =
+        reinterpret_cast<Initialize>(reinterpret_cast<void (*)()>(GetProcAddress(module, "user_initialize")));
     auto terminate = reinterpret_cast<Terminate>(GetProcAddress(module, "user_terminate"));
     ASSERT_NE(initialize, nullptr);
     ASSERT_NE(terminate, nullptr);

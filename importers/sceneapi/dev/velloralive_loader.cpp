@@ -56,8 +56,9 @@ bool load_live_library(LiveLibraryRecord* record, int min_major, int max_major) 
         SCENEAPI_LOG_AT(LogLevel::Warning, __FILE__, kLineNoSharedHandle) << "NO shared handle";
         return false;
     }
-    const auto initialize =
-        reinterpret_cast<vellora_live_initialize_fn>(GetProcAddress(record->module, kLiveInitializeExport));
+    // Through the plain function pointer type, which converts to every other.
+    const auto initialize = reinterpret_cast<vellora_live_initialize_fn>(
+        reinterpret_cast<void (*)()>(GetProcAddress(record->module, kLiveInitializeExport)));
     if (initialize != nullptr) record->live = initialize();
     SCENEAPI_LOG_AT(LogLevel::Debug4, __FILE__, kLineLiveObject) << "Vellora live: " << as_pointer(record->live);
     return record->live != nullptr;

@@ -28,6 +28,10 @@ std::vector<Written>& written() {
     return list;
 }
 
+// Windows keeps a registry tree to 512 levels; Wine's server dies, taking
+// the program with it, on a chain far deeper.
+constexpr int kMaxDepth = 512;
+
 HKEY hiveHandle(int hive) { return hive == 0 ? HKEY_CURRENT_USER : HKEY_LOCAL_MACHINE; }
 
 void undo() {
@@ -51,13 +55,14 @@ struct Pending {
     HKEY open;
     std::wstring path;
     bool ownedAbove;
+    int depth;
 };
 
 // Writes the hive's keys and values, the hive's own values left out. A
 // list of pending keys rather than recursion: .reg files nest deeper than
 // a thread's stack would go.
 void write(HKEY hive, const regtext::KeyNode& root) {
-    std::vector<Pending> pending{{&root, hive, std::wstring(), false}};
+    std::vector<Pending> pending{{&root, hive, std::wstring(), false, 0}};
     while (!pending.empty()) {
         const Pending key = std::move(pending.back());
         pending.pop_back();
@@ -69,6 +74,7 @@ void write(HKEY hive, const regtext::KeyNode& root) {
             }
         }
         for (const auto& sub : key.node->subkeys) {
+            if (key.depth == kMaxDepth) break;
             const std::wstring subPath = key.path.empty() ? sub->name : key.path + L"\\" + sub->name;
             HKEY child = nullptr;
             DWORD disposition = 0;
@@ -78,7 +84,7 @@ void write(HKEY hive, const regtext::KeyNode& root) {
             }
             const bool created = disposition == REG_CREATED_NEW_KEY;
             if (created && !key.ownedAbove) written().push_back({hive, subPath, std::wstring(), false});
-            pending.push_back({sub.get(), child, subPath, key.ownedAbove || created});
+            pending.push_back({sub.get(), child, subPath, key.ownedAbove || created, key.depth + 1});
         }
         if (!key.path.empty()) RegCloseKey(key.open);
     }
