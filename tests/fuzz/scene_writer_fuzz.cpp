@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "fuzz_input.h"
+#include "tests/fixtures/scratch.h"
 #include "noxScene_api_file.h"
 
 namespace {
@@ -278,7 +279,7 @@ class Sink {
 public:
 #ifdef _WIN32
     // Windows has no memory streams: a temporary file, removed when closed.
-    Sink() : file_(std::tmpfile()) {}
+    Sink() : file_(testing_support::scratchStream()) {}
 #else
     Sink() : file_(open_memstream(&buffer_, &length_)) {}
 #endif

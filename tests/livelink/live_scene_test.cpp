@@ -68,7 +68,7 @@ void describeScene(noxScene_api& scene, const char* model) {
 
 // The text the scene-file writer makes of the same calls.
 std::string sceneText(const char* model) {
-    FILE* file = std::tmpfile();
+    FILE* file = testing_support::scratchStream();
     {
         noxScene_api_file writer(file, false);
         describeScene(writer, model);

@@ -14,6 +14,7 @@
 #include <string>
 
 #include "noxScene_api_file.h"
+#include "tests/fixtures/scratch.h"
 
 namespace writer_test {
 
@@ -23,7 +24,7 @@ namespace writer_test {
 // when closed.
 class MemoryStream {
 public:
-    MemoryStream() : file_(std::tmpfile()) {}
+    MemoryStream() : file_(testing_support::scratchStream()) {}
     ~MemoryStream() {
         if (file_) std::fclose(file_);
     }
