@@ -15,6 +15,7 @@
 #include <sstream>
 
 #include "platform/host/sample_assembly.h"
+#include "platform/windows/scratch_stream.h"
 #include "platform/host/scene_summary.h"
 #include "platform/renderer/scene_preview.h"
 #include "platform/toolkit/dialog_engine.h"
@@ -80,27 +81,13 @@ bool parseInteger(const std::string& word, int& value) {
     return true;
 }
 
-// A scratch file removed when closed. On Windows the C runtime's tmpfile
-// makes its file in the root of the drive, which a user may not write: the
-// user's temporary folder instead.
-std::FILE* scratchFile() {
-#ifdef _WIN32
-    wchar_t folder[MAX_PATH + 1] = {};
-    wchar_t name[MAX_PATH + 1] = {};
-    if (GetTempPathW(MAX_PATH + 1, folder) == 0 || GetTempFileNameW(folder, L"vlh", 0, name) == 0) return nullptr;
-    return _wfopen(name, L"w+bD");
-#else
-    return std::tmpfile();
-#endif
-}
-
 // What the plug-in prints on standard output while a command runs (Render's
 // "Failed"), taken aside so the host can tell the user and judge the command.
 class CapturedOutput {
 public:
     CapturedOutput() {
         std::fflush(stdout);
-        file_ = scratchFile();
+        file_ = standin::scratchStream();
         saved_ = ::dup(::fileno(stdout));
         if (file_ != nullptr && saved_ >= 0) ::dup2(::fileno(file_), ::fileno(stdout));
     }

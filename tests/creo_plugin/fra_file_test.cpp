@@ -13,6 +13,7 @@
 
 #include "creo_plugin/FraFile.h"
 #include "creo_plugin/PluginState.h"
+#include "platform/windows/scratch_stream.h"
 #include "frame_map_support.h"
 #include "test_support.h"
 
@@ -25,7 +26,7 @@ class MemoryFile {
 public:
 #ifdef _WIN32
     // Windows has no memory streams: a temporary file holds the text.
-    explicit MemoryFile(const std::string& text) : text_(text), file_(testing_support::scratchStream()) {
+    explicit MemoryFile(const std::string& text) : text_(text), file_(standin::scratchStream()) {
         if (file_ == nullptr) return;
         std::fwrite(text_.data(), 1, text_.size(), file_);
         std::rewind(file_);
@@ -33,7 +34,7 @@ public:
 #else
     // fmemopen takes no empty buffer; an empty temporary file stands in.
     explicit MemoryFile(const std::string& text)
-        : text_(text), file_(text_.empty() ? testing_support::scratchStream() : fmemopen(&text_[0], text_.size(), "r")) {}
+        : text_(text), file_(text_.empty() ? standin::scratchStream() : fmemopen(&text_[0], text_.size(), "r")) {}
 #endif
     ~MemoryFile() {
         if (file_ != nullptr) std::fclose(file_);

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "fuzz_input.h"
-#include "tests/fixtures/scratch.h"
+#include "platform/windows/scratch_stream.h"
 #include "noxScene_api_file.h"
 
 namespace {
@@ -279,7 +279,7 @@ class Sink {
 public:
 #ifdef _WIN32
     // Windows has no memory streams: a temporary file, removed when closed.
-    Sink() : file_(testing_support::scratchStream()) {}
+    Sink() : file_(standin::scratchStream()) {}
 #else
     Sink() : file_(open_memstream(&buffer_, &length_)) {}
 #endif

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "importers/sceneapi/noxScene_api_file.h"
+#include "platform/windows/scratch_stream.h"
 #include "tests/livelink/temp_installation.h"
 
 namespace {
@@ -68,7 +69,7 @@ void describeScene(noxScene_api& scene, const char* model) {
 
 // The text the scene-file writer makes of the same calls.
 std::string sceneText(const char* model) {
-    FILE* file = testing_support::scratchStream();
+    FILE* file = standin::scratchStream();
     {
         noxScene_api_file writer(file, false);
         describeScene(writer, model);

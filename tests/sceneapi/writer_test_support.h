@@ -14,7 +14,7 @@
 #include <string>
 
 #include "noxScene_api_file.h"
-#include "tests/fixtures/scratch.h"
+#include "platform/windows/scratch_stream.h"
 
 namespace writer_test {
 
@@ -24,7 +24,7 @@ namespace writer_test {
 // when closed.
 class MemoryStream {
 public:
-    MemoryStream() : file_(testing_support::scratchStream()) {}
+    MemoryStream() : file_(standin::scratchStream()) {}
     ~MemoryStream() {
         if (file_) std::fclose(file_);
     }
