@@ -3,15 +3,17 @@
 #   scripts/install-deps.sh            what every preset but fuzz and windows needs
 #   scripts/install-deps.sh fuzz       also clang and its libFuzzer runtime
 #   scripts/install-deps.sh windows    also the MinGW-w64 cross-compiler, Wine,
-#                                      GoogleTest's sources, zlib for MinGW
-#                                      and what fetches source packages
+#                                      GoogleTest's sources, zlib for MinGW,
+#                                      what fetches source packages and
+#                                      pgrep (cmake/wine-run.sh watches the
+#                                      Wine server)
 set -euo pipefail
 route="${1:-}"
 packages=(cmake ninja-build g++ libgtest-dev libgmock-dev libbenchmark-dev libtinyxml-dev libpng-dev locales)
 if [ "$route" = "fuzz" ]; then
   packages+=(clang libclang-rt-dev)
 elif [ "$route" = windows ]; then
-  packages+=(g++-mingw-w64-x86-64-posix wine64 googletest dpkg-dev libz-mingw-w64-dev)
+  packages+=(g++-mingw-w64-x86-64-posix wine64 googletest dpkg-dev libz-mingw-w64-dev procps)
 fi
 missing=()
 for p in "${packages[@]}"; do
