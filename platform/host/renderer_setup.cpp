@@ -4,15 +4,13 @@
 #include <filesystem>
 #include <system_error>
 
-#include "platform/livelink/socket_calls.h"
+#include "platform/livelink/loopback.h"
 #include "platform/windows/win_services.h"
 #include "platform/windows/win_utf8.h"
 
 #ifdef _WIN32
 #include <process.h>
 #else
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <unistd.h>
 #endif
 
@@ -50,23 +48,11 @@ void placeLibrary(const std::filesystem::path& library, const std::filesystem::p
 #endif
 }
 
-bool portFree(int port) {
-    const livelink::Socket socket = livelink::openStreamSocket(AF_INET, false);
-    if (socket == livelink::kNoSocket) return false;
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(static_cast<uint16_t>(port));
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    const bool free = ::bind(socket, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
-    livelink::closeSocket(socket);
-    return free;
-}
-
 // A block of consecutive loopback ports nobody listens on, or 0.
 int freePortBlock() {
     for (int base = 41000 + (processNumber() % 400) * 40; base < 64000; base += kPortCount) {
         bool all = true;
-        for (int port = base; port < base + kPortCount && all; ++port) all = portFree(port);
+        for (int port = base; port < base + kPortCount && all; ++port) all = livelink::loopbackPortFree(port);
         if (all) return base;
     }
     return 0;

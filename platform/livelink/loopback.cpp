@@ -185,4 +185,16 @@ bool requestReply(int port, const std::string& line, std::string& reply, size_t 
     return ok;
 }
 
+bool loopbackPortFree(int port) {
+    const Socket socket = openStreamSocket(AF_INET, false);
+    if (socket == kNoSocket) return false;
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<uint16_t>(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    const bool free = ::bind(socket, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+    closeSocket(socket);
+    return free;
+}
+
 }  // namespace livelink

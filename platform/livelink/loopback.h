@@ -56,4 +56,8 @@ bool receiveLine(Socket socket, std::string& line, size_t limit, const Deadline&
 // nothing or takes longer.
 bool requestReply(int port, const std::string& line, std::string& reply, size_t limit, int timeoutMs);
 
+// Whether a socket could bind this port on 127.0.0.1 now, so that a
+// renderer's port range can be chosen where nothing listens.
+bool loopbackPortFree(int port);
+
 }  // namespace livelink

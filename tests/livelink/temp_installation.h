@@ -315,17 +315,6 @@ private:
         return -1;
     }
 
-    static bool portFree(int port) {
-        const livelink::Socket socket = livelink::openStreamSocket(AF_INET, false);
-        if (socket == livelink::kNoSocket) return false;
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_port = htons(static_cast<uint16_t>(port));
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        const bool free = bind(socket, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
-        livelink::closeSocket(socket);
-        return free;
-    }
 
     // A random block of free ports, so that tests running side by side do
     // not meet on the registry range.
@@ -336,7 +325,7 @@ private:
         for (int attempt = 0; attempt < 100; ++attempt) {
             const int first = base(random);
             bool allFree = true;
-            for (int port = first; port < first + options_.port_count && allFree; ++port) allFree = portFree(port);
+            for (int port = first; port < first + options_.port_count && allFree; ++port) allFree = livelink::loopbackPortFree(port);
             if (allFree) {
                 firstPort_ = first;
                 lastPort_ = first + options_.port_count - 1;
