@@ -261,6 +261,8 @@ TEST_F(SettingsFileTest, FilesBuiltBeyondAnySettingsFileAreNotParsed) {
         {"nested deeper than the stack allows",
          "<upAxis>3</upAxis>" + repeated("<a>", 200000) + repeated("</a>", 200000), false},
         {"an attribute", "<upAxis>3</upAxis><x a=''/>", true},
+        {"blanks up to 16 MiB in all",
+         "<upAxis>3</upAxis>" + std::string((16u << 20) - settingsXml("<upAxis>3</upAxis>").size(), ' '), true},
         {"attributes that would take minutes to check", "<upAxis>3</upAxis><x" + repeated(" a=''", 200000) + "/>",
          false},
     };

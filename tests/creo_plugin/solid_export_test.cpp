@@ -220,6 +220,7 @@ TEST_F(SolidExport, FailedFeatureQueriesOfTheSurfaceFilter) {
         std::vector<float> heights;
         for (std::size_t at = 2; at < vertices.size(); at += 12) heights.push_back(vertices[at]);
         EXPECT_EQ(heights, c.heights) << c.call;
+        EXPECT_EQ(session().liveAllocationCount(), 0u) << c.call;
     }
 }
 
