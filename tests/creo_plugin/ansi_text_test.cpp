@@ -59,6 +59,9 @@ TEST(AnsiText, BackToWideFromAnsiOrUtf8) {
         EXPECT_STREQ(out, c.out);
         EXPECT_EQ(out[c.chars], L'x');
     }
+    wchar_t none[1] = {L'x'};
+    EXPECT_FALSE(ansiToWide("a", none, 0));
+    EXPECT_EQ(none[0], L'x');
 }
 
 }  // namespace

@@ -97,6 +97,17 @@ TEST_F(NurbsSurfacesTest, ASplitSurfaceGoesToTheJobSurfaceWhoseContourHoldsItsEd
     EXPECT_EQ(session().live(standin::toolkit::Allocation::GeometryData), 0u);
 }
 
+// Surface 2 comes first in the job and has a contour, but none that holds
+// the edges of a split half: the halves still go to surface 1.
+TEST_F(NurbsSurfacesTest, ASplitSurfaceSkipsJobSurfacesWhoseContoursLackItsEdges) {
+    ProMdl part = fx::addSplitSurfacePart(session());
+    surfaces = {part->surfaces.find(2), part->surfaces.find(1)};
+    ids = {1, 2};
+    intfData = collectNurbsSurfaces(state, part, ids, surfaces, edges, nurbs);
+    EXPECT_EQ(mapped(1), (std::vector<int>{1001, 1002}));
+    EXPECT_EQ(mapped(2), (std::vector<int>{2}));
+}
+
 TEST_F(NurbsSurfacesTest, ASurfaceReachedThroughAQuiltAsWellIsMappedOnce) {
     ProMdl cube = fx::addUnitCubePart(session());
     IntfRecipe recipe = standin::toolkit::recipeOf(*cube);
@@ -206,6 +217,46 @@ TEST_F(NurbsSurfacesTest, DegenerateSurfacesSendNoParametersAndReadNothingOutsid
     }
     emitNurbsSurface(state, interfaceSurface(std::nullopt));
     EXPECT_TRUE(scene().calls.empty()) << "no readable shape";
+}
+
+// One control point in u or in v is a surface still: a ruled strip.
+TEST_F(NurbsSurfacesTest, ASurfaceWithOneControlPointInUOrInVIsSent) {
+    struct Case {
+        const char* what;
+        int uDegree;
+        int vDegree;
+        std::vector<double> uKnots;
+        std::vector<double> vKnots;
+        std::vector<double> range;  // umin, umax, vmin, vmax
+    };
+    const Case cases[] = {
+        {"one point in v", 1, 0, {0, 0, 1, 1}, {3, 4}, {0, 1, 3, 4}},
+        {"one point in u", 0, 1, {3, 4}, {0, 0, 1, 1}, {3, 4, 0, 1}},
+    };
+    for (const Case& c : cases) {
+        BsplineSurface shape;
+        shape.uDegree = c.uDegree;
+        shape.vDegree = c.vDegree;
+        shape.uKnots = c.uKnots;
+        shape.vKnots = c.vKnots;
+        shape.points = {{1, 2, 3}, {4, 5, 6}};
+        scene().calls.clear();
+        scene().doubles.clear();
+        scene().ints.clear();
+        emitNurbsSurface(state, interfaceSurface(shape));
+        EXPECT_EQ(scene().calls.size(), 9u) << c.what;
+        EXPECT_EQ((std::vector<double>{scene().doubles["umin"].at(0), scene().doubles["umax"].at(0),
+                                       scene().doubles["vmin"].at(0), scene().doubles["vmax"].at(0)}),
+                  c.range)
+            << c.what;
+        EXPECT_EQ(scene().ints["uorder"], std::vector<int>{c.uDegree + 1}) << c.what;
+        EXPECT_EQ(scene().ints["vorder"], std::vector<int>{c.vDegree + 1}) << c.what;
+        EXPECT_EQ(scene().doubles["Pw"], (std::vector<double>{1, 2, 3, 1, 4, 5, 6, 1})) << c.what;
+        ProIntfDataFree(intfData);
+        intfData = nullptr;
+        surfaces.clear();
+        ids.clear();
+    }
 }
 
 TEST_F(NurbsSurfacesTest, ZeroWeightsAndNanPointsPassAsTheyAre) {

@@ -136,6 +136,7 @@ TEST_F(SettingsFileReading, NumbersAreReadAsAtofAndAtoiGiveThem) {
         {"<upAxis>7</upAxis>", [](PluginSettings& s) { s.upAxis = 7; }},
         {"<upAxis> 3 </upAxis>", [](PluginSettings& s) { s.upAxis = 3; }},
         {"<upAxis>2.9</upAxis>", [](PluginSettings& s) { s.upAxis = 2; }},
+        {"<upAxis>1a</upAxis>", [](PluginSettings& s) { s.upAxis = 1; }},  // decimal, not hexadecimal
         {"<upAxis>-1</upAxis>", [](PluginSettings& s) { s.upAxis = -1; }},
         {"<upAxis>y</upAxis>", [](PluginSettings& s) { s.upAxis = 0; }},
         {"<upAxis>99999999999999</upAxis>", [](PluginSettings& s) { s.upAxis = INT_MAX; }},
@@ -197,6 +198,11 @@ TEST_F(SettingsFileTest, AnyRootNameAndTheFirstOfTwinElementsCount) {
     EXPECT_FALSE(state.settings.includeNURBS);
 }
 
+// `content` followed by blanks up to `bytes`.
+std::string padded(const std::string& content, std::size_t bytes) {
+    return content + std::string(bytes - content.size(), ' ');
+}
+
 TEST_F(SettingsFileTest, BadFilesKeepWhatTheyCannotGive) {
     const std::string huge(3u << 20, '7');
     struct Case {
@@ -221,6 +227,9 @@ TEST_F(SettingsFileTest, BadFilesKeepWhatTheyCannotGive) {
         {"huge unknown text", settingsXml("<colour>" + huge + "</colour>"), true},
         {"huge path", settingsXml("<exportPath>" + std::string(5000, 'p') + "</exportPath>"), true},
         {"larger than a settings file can be", settingsXml("<upAxis>3</upAxis><c>" + std::string(17u << 20, 'c') + "</c>"),
+         true},
+        // A reader that parsed only the first 16 MiB would find these settings whole.
+        {"valid settings padded one byte beyond 16 MiB", padded(settingsXml("<upAxis>3</upAxis>"), (16u << 20) + 1),
          true},
     };
     for (const Case& c : cases) {
@@ -252,6 +261,8 @@ TEST_F(SettingsFileTest, FilesBuiltBeyondAnySettingsFileAreNotParsed) {
         {"nested deeper than the stack allows",
          "<upAxis>3</upAxis>" + repeated("<a>", 200000) + repeated("</a>", 200000), false},
         {"an attribute", "<upAxis>3</upAxis><x a=''/>", true},
+        {"blanks up to 16 MiB in all",
+         "<upAxis>3</upAxis>" + std::string((16u << 20) - settingsXml("<upAxis>3</upAxis>").size(), ' '), true},
         {"attributes that would take minutes to check", "<upAxis>3</upAxis><x" + repeated(" a=''", 200000) + "/>",
          false},
     };

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <limits>
 #include <memory>
 #include <string>
@@ -60,6 +62,27 @@ protected:
 };
 
 Appearance look(const wchar_t* label, double r, double g, double b) { return Appearance{label, label, 0.1, 1.0, {r, g, b}}; }
+
+// The values of the first binary run named `name` in a scene file at or
+// after `from`: a kind word, a count word, then the values.
+template <typename T>
+std::vector<T> binaryRun(const std::string& file, const std::string& name, std::size_t from = 0) {
+    const std::string head = "\"" + name + "\" [ ";
+    const std::size_t at = file.find(head, from);
+    if (at == std::string::npos) return {};
+    const std::size_t count = at + head.size() + 4;
+    std::int32_t n = 0;
+    std::memcpy(&n, file.data() + count, 4);
+    std::vector<T> values(static_cast<std::size_t>(n));
+    std::memcpy(values.data(), file.data() + count + 4, values.size() * sizeof(T));
+    return values;
+}
+
+std::size_t occurrences(const std::string& file, const std::string& text) {
+    std::size_t found = 0;
+    for (std::size_t at = file.find(text); at != std::string::npos; at = file.find(text, at + 1)) ++found;
+    return found;
+}
 
 // A part with every kind of geometry the export tells apart: named, unnamed,
 // empty and unreadably named bodies; loose surfaces of two materials and
@@ -155,6 +178,83 @@ TEST_F(SolidExport, BodiesTakingEverySurfaceLeaveNoLooseMesh) {
     std::size_t objects = 0;
     for (std::size_t at = file.find("object \""); at != std::string::npos; at = file.find("object \"", at + 1)) ++objects;
     EXPECT_EQ(objects, 1u);
+}
+
+// A body array whose size cannot be read gives no body group; its surfaces
+// go with the loose ones, and the array is still given back (the ledger
+// check at the end).
+TEST_F(SolidExport, NoBodyGroupWhenTheBodyCountCannotBeRead) {
+    auto& s = session();
+    ProMdl part = s.addPart(L"UNCOUNTED", L"mm");
+    s.addFeature(part, 1);
+    meshSurface(part, 1, 1, 1);
+    meshSurface(part, 2, 1, 2);
+    s.addBody(part, 7, L"Main", {1});
+    s.failCall("ProArraySizeGet");
+    const std::string file = exportScene(part);
+    EXPECT_EQ(file.find("group \"Main\""), std::string::npos);
+    EXPECT_EQ(s.callCount("ProSolidBodySurfaceVisit"), 0u);
+    EXPECT_EQ(binaryRun<float>(file, "vertices").size(), 24u) << "both surfaces in the loose mesh";
+}
+
+// When a query of the surface filter fails: without the surface's feature
+// the surface is left out; a status that cannot be read lets it through.
+TEST_F(SolidExport, FailedFeatureQueriesOfTheSurfaceFilter) {
+    struct Case {
+        const char* call;
+        std::vector<float> heights;  // z of the first vertex of each sent surface
+    };
+    const Case cases[] = {
+        {"ProGeomitemFeatureGet", {2}},
+        {"ProFeatureStatusGet", {1, 2}},
+    };
+    for (const Case& c : cases) {
+        session().reset();
+        auto& s = session();
+        ProMdl part = s.addPart(L"FILTERED", L"mm");
+        s.addFeature(part, 1);
+        meshSurface(part, 1, 1, 1);
+        meshSurface(part, 2, 1, 2);
+        s.failCall(c.call);  // the query about surface 1
+        const std::vector<float> vertices = binaryRun<float>(exportScene(part), "vertices");
+        std::vector<float> heights;
+        for (std::size_t at = 2; at < vertices.size(); at += 12) heights.push_back(vertices[at]);
+        EXPECT_EQ(heights, c.heights) << c.call;
+        EXPECT_EQ(session().liveAllocationCount(), 0u) << c.call;
+    }
+}
+
+// Of two facets, the one whose vertices cannot be read gives no vertex at
+// all: the mesh holds the other's three, indexed from 0.
+TEST_F(SolidExport, AFacetWhoseVerticesCannotBeReadLeavesOutItsThreeVertices) {
+    auto& s = session();
+    ProMdl part = s.addPart(L"FACETS", L"mm");
+    const Facet low{{Point3{0, 0, 0}, Point3{1, 0, 0}, Point3{0, 1, 0}}, Point3{0, 0, 1}};
+    const Facet high{{Point3{0, 0, 5}, Point3{1, 0, 5}, Point3{0, 1, 5}}, Point3{0, 0, 1}};
+    s.addFacetSet(part, 60, {low, high});
+    s.failCall("ProFacetVerticesGet");
+    const std::string file = exportScene(part);
+    EXPECT_EQ(binaryRun<float>(file, "vertices"), (std::vector<float>{0, 0, 5, 1, 0, 5, 0, 1, 5}));
+    EXPECT_EQ(binaryRun<float>(file, "normals"), (std::vector<float>{0, 0, 1, 0, 0, 1, 0, 0, 1}));
+    EXPECT_EQ(binaryRun<std::int32_t>(file, "triangles"), (std::vector<std::int32_t>{0, 1, 2}));
+}
+
+// A surface without an appearance of its own takes the model's appearance
+// and the model's texture; a surface with its own look takes neither.
+TEST_F(SolidExport, TheModelsTextureReachesSurfacesWithoutALookOfTheirOwn) {
+    auto& s = session();
+    ProMdl part = s.addPart(L"TEXTURED", L"mm");
+    s.addFeature(part, 1);
+    meshSurface(part, 1, 1, 1);
+    s.setAppearance(meshSurface(part, 2, 1, 2), look(L"Red", 1, 0, 0));
+    s.setAppearance(part, look(L"Oak", 0.6, 0.4, 0.2));
+    s.setTexture(part, std::string("grain.bmp"));
+    s.addTextureFile(L"grain.bmp", L"C:\\tex\\grain.bmp");
+    const std::string file = exportScene(part);
+    EXPECT_EQ(occurrences(file, "\"texture\" \"C:\\tex\\grain.bmp\""), 1u);
+    const std::size_t oak = file.find("material \"textured:oak:153:102:51\" {\nsurface \"nox_advanced\"");
+    EXPECT_NE(oak, std::string::npos) << file;
+    EXPECT_NE(file.find("material \"textured:red:255:0:0\" {\nsurface \"nox_diffuse\""), std::string::npos);
 }
 
 TEST_F(SolidExport, AnimationFollowsTheGeometryAndPrecedesTheTransform) {

@@ -3,8 +3,10 @@
 // the arrays together.
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 #include "creo_plugin/NurbsSurfaces.h"
 #include "creo_plugin/TrimArrays.h"
@@ -143,6 +145,39 @@ TEST_F(TrimLoopsTest, ContoursWithoutUsableEdgesStillCountAsLoops) {
     const MeshBuffers& b = trimsOf(part, 1);
     EXPECT_EQ(b.trimNedges, (std::vector<std::int32_t>{4, 0, 1, 0}));
     EXPECT_EQ(b.trimInside, (std::vector<std::int32_t>{1, 0, 1, 1}));
+}
+
+// Seen from the split surface, whose interface surfaces carry ids of their
+// own, edge 101 lies between surface 2, a job surface, and 1001, one of the
+// split halves: the curve of side 1 is the one on the split surface.
+TEST_F(TrimLoopsTest, AnEdgeBetweenAJobSurfaceAndAForeignIdTakesTheForeignSidesCurve) {
+    ProMdl part = fx::addSplitSurfacePart(session());
+    standin::toolkit::IntfRecipe recipe = *part->intfRecipe;
+    standin::toolkit::IntfRecipe::Edge& shared = recipe.edges[0];
+    ASSERT_EQ(shared.id, 101);
+    std::swap(shared.surfaceIds[0], shared.surfaceIds[1]);
+    std::swap(shared.directions[0], shared.directions[1]);
+    std::swap(shared.uvCurves[0], shared.uvCurves[1]);
+    ASSERT_EQ(shared.surfaceIds, (std::array<int, 2>{2, 1001}));
+    session().setIntfRecipe(part, recipe);
+    const MeshBuffers& b = trimsOf(part, 1);
+    // One closed loop round [0, 2] x [0, 1], edge 106 first, then 101.
+    EXPECT_EQ(b.trimNedges, (std::vector<std::int32_t>{6}));
+    ASSERT_EQ(b.edgeUvw.size(), 36u);
+    EXPECT_EQ(std::vector<double>(b.edgeUvw.begin() + 6, b.edgeUvw.begin() + 12),
+              (std::vector<double>{0, 0, 1, 1, 0, 1}));
+}
+
+// A UV curve of another type than B-spline (type 2, a line) leaves its edge
+// out; the loop keeps the other three curves, chained without a bridge.
+TEST_F(TrimLoopsTest, AnEdgeWhoseUvCurveIsALineTypeIsLeftOutAndTheOtherCurvesStay) {
+    ProMdl part = fx::addLoopWithGap(session(), 0);
+    part->edges.find(3)->sides[0].uvCurve->type = 2;
+    const MeshBuffers& b = trimsOf(part, 1);
+    EXPECT_EQ(b.trimNedges, (std::vector<std::int32_t>{3}));
+    EXPECT_EQ(b.trimInside, (std::vector<std::int32_t>{1}));
+    // Edges 4, 1 and 2 in loop order.
+    EXPECT_EQ(b.edgeUvw, (std::vector<double>{0, 1, 1, 0, 0, 1, 0, 0, 1, 1, 0, 1, 1, 0, 1, 1, 1, 1}));
 }
 
 TEST_F(TrimLoopsTest, AnEdgeWithoutInterfaceDataOrWhoseDataFailsAddsNoCurve) {

@@ -23,6 +23,19 @@ protected:
         }
         return loop;
     }
+
+    // The square [0, 4]^2 notched at its left side, either way round; the
+    // notch's tip (1, 2), its only concave vertex, comes last.
+    TrimLoop notchedSquare(bool counterClockwise) {
+        const std::vector<UvPoint> corners = counterClockwise
+                                                 ? std::vector<UvPoint>{{0, 0}, {4, 0}, {4, 4}, {0, 4}, {1, 2}}
+                                                 : std::vector<UvPoint>{{0, 4}, {4, 4}, {4, 0}, {0, 0}, {1, 2}};
+        TrimLoop loop;
+        for (std::size_t i = 0; i < corners.size(); ++i) {
+            loop.push_back(lineRecord(corners[i], corners[(i + 1) % corners.size()]));
+        }
+        return loop;
+    }
 };
 
 TEST_F(TrimOrientationTest, AReversedCurveTakesTheKnotGapsBackwardsAndItsPointsAndWeightsInReverse) {
@@ -72,14 +85,16 @@ struct TurnCase {
     bool counterClockwise;
     int traversal;
     bool reversed;
+    bool notched = false;
 };
 
 TEST_F(TrimOrientationTest, ExternalLoopsTurnCounterClockwiseAndInternalOnesClockwise) {
     const TurnCase cases[] = {
         {false, 1, true}, {true, 1, false}, {true, -1, true}, {false, -1, false}, {false, 0, false}, {true, 0, false},
+        {false, 1, true, true}, {true, 1, false, true}, {true, -1, true, true}, {false, -1, false, true},
     };
     for (const TurnCase& c : cases) {
-        TrimLoop loop = square(c.counterClockwise);
+        TrimLoop loop = c.notched ? notchedSquare(c.counterClockwise) : square(c.counterClockwise);
         const std::vector<std::string> before = endsOf(loop);
         orientTrimLoop(loop, c.traversal);
         std::vector<std::string> expected = before;
@@ -91,7 +106,8 @@ TEST_F(TrimOrientationTest, ExternalLoopsTurnCounterClockwiseAndInternalOnesCloc
                 expected.push_back(e->substr(arrow + 1) + ">" + e->substr(0, arrow));
             }
         }
-        EXPECT_EQ(endsOf(loop), expected) << "counter-clockwise " << c.counterClockwise << ", traversal " << c.traversal;
+        EXPECT_EQ(endsOf(loop), expected) << "counter-clockwise " << c.counterClockwise << ", traversal " << c.traversal
+                                          << (c.notched ? ", notched" : "");
         release(loop);
     }
 }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -225,6 +226,43 @@ TEST_F(ExportRoute, AFileThatCannotBeOpenedEndsTheRouteCleanly) {
     EXPECT_NE(told.find("could not open file"), std::string::npos) << told;
     ASSERT_EQ(state().versionStamps.size(), 1u);
     EXPECT_EQ(state().versionStamps.begin()->second, kept);
+}
+
+// A path of the working folder of exactly `bytes` UTF-8 bytes, through
+// folders named with 'u' umlauts (two bytes each, one in the ANSI code page);
+// the folders exist, the file does not.
+std::string pathOfUtf8Bytes(const std::filesystem::path& folder, std::size_t bytes) {
+    std::string path = folder.u8string();
+    std::string name;
+    for (int i = 0; i < 100; ++i) name += "\xC3\xBC";
+    while (bytes - path.size() > 1 + name.size() + 1 + 20) path += "/" + name;
+    std::filesystem::create_directories(testing_support::fsPath(path));
+    return path + "/" + std::string(bytes - path.size() - 1 - 4, 'x') + ".vlb";
+}
+
+// The file factory takes the path as UTF-8 with its terminator in 1024
+// bytes: 1023 bytes are written, 1024 refused rather than cut.
+TEST_F(ExportRoute, ExportPathsFitInto1023Utf8Bytes) {
+#ifdef _WIN32
+    GTEST_SKIP() << "the folders exceed what Windows paths hold without long-path support";
+#endif
+    openCar();
+    const std::string fits = pathOfUtf8Bytes(folder_.path(), 1023);
+    ASSERT_EQ(fits.size(), 1023u);
+    state().setExportPath(testing_support::widen(fits));
+    exportToSceneFile(state());
+    EXPECT_EQ(testing_support::readBytes(testing_support::fsPath(fits)).rfind("//---corvan:dal:7---", 0), 0u);
+
+    const std::string tooLong = pathOfUtf8Bytes(folder_.path(), 1024);
+    ASSERT_EQ(tooLong.size(), 1024u);
+    const std::filesystem::path folder = testing_support::fsPath(tooLong).parent_path();
+    std::filesystem::remove(testing_support::fsPath(fits));
+    state().setExportPath(testing_support::widen(tooLong));
+    testing::internal::CaptureStderr();
+    exportToSceneFile(state());
+    const std::string told = testing::internal::GetCapturedStderr();
+    EXPECT_NE(told.find("the file name is too long"), std::string::npos) << told;
+    EXPECT_TRUE(std::filesystem::is_empty(folder)) << "no file under a shortened name";
 }
 
 TEST_F(ExportRoute, ExportLeavesTheStampsOfTheLastLiveSendAlone) {
