@@ -14,7 +14,6 @@
 namespace host {
 
 using standin::toolkit::Appearance;
-using standin::toolkit::EdgeSide;
 using standin::toolkit::Matrix;
 using standin::toolkit::Mesh;
 using standin::toolkit::Point3;
