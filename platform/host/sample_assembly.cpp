@@ -14,7 +14,6 @@
 namespace host {
 
 using standin::toolkit::Appearance;
-using standin::toolkit::EdgeSide;
 using standin::toolkit::Matrix;
 using standin::toolkit::Mesh;
 using standin::toolkit::Point3;
@@ -52,24 +51,18 @@ struct Face {
     Point3 origin, u, v;
 };
 
-// A face of a part: its surface with the mesh, the exact patch, and a trim
-// loop of four edges round the parameter square, counter-clockwise.
+// A face of a part: its surface with the mesh, the exact patch (whose u and
+// v run along the face's u and v, so that S_u x S_v faces out as the mesh
+// does and the mesh's uv pairs are the patch's parameters), and a trim loop
+// of four edges round the parameter square, counter-clockwise.
 void addFace(Session& session, ProMdl part, int surfaceId, const Face& face, int cells, int& nextEdge) {
     pro_surface& surface = session.addSurface(part, surfaceId, 1);
     session.setTessellation(surface, TessScript::mesh(faceMesh(face.origin, face.u, face.v, cells)));
-    surface.bspline = fixtures::bilinearPatch(face.origin, at(face.origin, face.u, face.v, 0, 1),
-                                              at(face.origin, face.u, face.v, 1, 0),
+    surface.bspline = fixtures::bilinearPatch(face.origin, at(face.origin, face.u, face.v, 1, 0),
+                                              at(face.origin, face.u, face.v, 0, 1),
                                               at(face.origin, face.u, face.v, 1, 1));
-    const double corners[5][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}, {0, 0}};
-    std::vector<int> edges;
-    for (int k = 0; k < 4; ++k) {
-        const int id = nextEdge++;
-        const fixtures::UvPoint from{corners[k][0], corners[k][1]};
-        const fixtures::UvPoint to{corners[k + 1][0], corners[k + 1][1]};
-        session.addEdge(part, id, EdgeSide{surfaceId, 0, fixtures::uvLine(from, to)}, EdgeSide{0, 0, std::nullopt});
-        edges.push_back(id);
-    }
-    session.addContour(surface, 1, edges);
+    fixtures::addSquareContour(session, part, surface, nextEdge);
+    nextEdge += 4;
 }
 
 // The mesh of the plate with a hole: [0, 4]^2 in cells of 0.25, without
@@ -195,7 +188,7 @@ BuiltModels buildLargeAssembly(Session& session, int components, int surfaces, i
     BuiltModels built;
     ProMdl parts[4];
     for (int p = 0; p < 4; ++p) {
-        parts[p] = standin::toolkit::addGridSolid(L"LARGE_PART_" + std::to_wstring(p + 1), surfaces, cells, cells, 3);
+        parts[p] = standin::toolkit::addExactGridSolid(L"LARGE_PART_" + std::to_wstring(p + 1), surfaces, cells, cells, 3);
         built.models.push_back(parts[p]);
     }
     ProMdl large = session.addAssembly(L"LARGE", L"mm");

@@ -29,8 +29,9 @@ struct BuiltModels {
 BuiltModels buildSampleAssembly(standin::toolkit::Session& session, const SampleFiles& files);
 
 // "LARGE": `components` components in a square grid, each placing one of
-// four parts made by the stand-in's grid solid: `surfaces` surfaces of
-// `cells` x `cells` cells each (two triangles per cell) in three looks.
+// four parts made by the stand-in's exact grid solid: `surfaces` surfaces of
+// `cells` x `cells` cells each (two triangles per cell) in three looks, each
+// an exact trimmed patch as well.
 BuiltModels buildLargeAssembly(standin::toolkit::Session& session, int components, int surfaces, int cells);
 
 // Changes the named model as an edit in Creo would: its geometry moves and

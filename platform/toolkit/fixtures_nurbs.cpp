@@ -110,6 +110,16 @@ BsplineSurface bilinearPatch(const Point3& c00, const Point3& c10, const Point3&
     return surface;
 }
 
+void addSquareContour(Session& session, ProMdl part, pro_surface& surface, int firstEdge, double low, double high) {
+    const UvPoint corners[5] = {{low, low}, {high, low}, {high, high}, {low, high}, {low, low}};
+    std::vector<int> edges;
+    for (int k = 0; k < 4; ++k) {
+        session.addEdge(part, firstEdge + k, EdgeSide{surface.id, 0, uvLine(corners[k], corners[k + 1])}, noSide());
+        edges.push_back(firstEdge + k);
+    }
+    session.addContour(surface, 1, edges);
+}
+
 ProMdl addUnitCubePart(Session& session, const std::wstring& name) {
     ProMdl part = session.addPart(name, L"mm");
     session.addFeature(part, kFeature);
@@ -179,8 +189,11 @@ ProMdl addSplitSurfacePart(Session& session, const std::wstring& name) {
     session.addFeature(part, kFeature);
     pro_surface& split = session.addSurface(part, 1, kFeature);
     split.bspline = bilinearPatch({0, 0, 0}, {2, 0, 0}, {0, 1, 0}, {2, 1, 0}, 0, 2, 0, 1);
+    // The face below edge 101 facing -y, so that its loop runs the shared
+    // edge against the split surface's loop: edge 101 is its top, v = 1.
     pro_surface& beside = session.addSurface(part, 2, kFeature);
-    beside.bspline = bilinearPatch({0, 0, 0}, {1, 0, 0}, {0, 0, -1}, {1, 0, -1});
+    beside.bspline = bilinearPatch({0, 0, -1}, {1, 0, -1}, {0, 0, 0}, {1, 0, 0});
+    const CurveData sharedOnBeside = uvLine({0, 1}, {1, 1});
     // Corners of the split surface along its loop, in its own uv.
     const std::vector<std::pair<int, std::pair<UvPoint, UvPoint>>> boundary = {
         {101, {{0, 0}, {1, 0}}}, {102, {{1, 0}, {2, 0}}}, {103, {{2, 0}, {2, 1}}},
@@ -194,18 +207,29 @@ ProMdl addSplitSurfacePart(Session& session, const std::wstring& name) {
         edge.uvCurves[0] = uvLine(ends.first, ends.second);
         if (id == 101) {
             edge.directions[1] = 1;
-            edge.uvCurves[1] = uvLine({0, 0}, {1, 0});
+            edge.uvCurves[1] = sharedOnBeside;
         }
         recipe.edges.push_back(edge);
         session.addEdge(part, id, EdgeSide{1, 0, uvLine(ends.first, ends.second)},
-                        id == 101 ? EdgeSide{2, 1, uvLine({0, 0}, {1, 0})} : noSide());
+                        id == 101 ? EdgeSide{2, 1, sharedOnBeside} : noSide());
+    }
+    // The rest of the loop of surface 2, from the end of edge 101 at (0, 1).
+    const std::vector<std::pair<int, std::pair<UvPoint, UvPoint>>> besideBoundary = {
+        {107, {{0, 1}, {0, 0}}}, {108, {{0, 0}, {1, 0}}}, {109, {{1, 0}, {1, 1}}}};
+    for (const auto& [id, ends] : besideBoundary) {
+        IntfRecipe::Edge edge;
+        edge.id = id;
+        edge.surfaceIds = {2, 0};
+        edge.uvCurves[0] = uvLine(ends.first, ends.second);
+        recipe.edges.push_back(edge);
+        session.addEdge(part, id, EdgeSide{2, 0, uvLine(ends.first, ends.second)}, noSide());
     }
     session.addContour(split, 1, {101, 102, 103, 104, 105, 106});
-    session.addContour(beside, 1, {101});
+    session.addContour(beside, 1, {101, 107, 108, 109});
     IntfRecipe::Surface left{1001, true, bilinearPatch({0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}), {{1, {101, 105, 106}}}};
     IntfRecipe::Surface right{1002, true, bilinearPatch({1, 0, 0}, {2, 0, 0}, {1, 1, 0}, {2, 1, 0}, 1, 2, 0, 1),
                               {{1, {102, 103, 104}}}};
-    IntfRecipe::Surface kept{2, true, beside.bspline, {{1, {101}}}};
+    IntfRecipe::Surface kept{2, true, beside.bspline, {{1, {101, 107, 108, 109}}}};
     recipe.surfaces = {kept, left, right};
     session.setIntfRecipe(part, recipe);
     return part;

@@ -28,6 +28,13 @@ CurveData uvLine(UvPoint from, UvPoint to);
 BsplineSurface bilinearPatch(const Point3& c00, const Point3& c10, const Point3& c01, const Point3& c11,
                              double uLow = 0, double uHigh = 1, double vLow = 0, double vHigh = 1);
 
+// One external contour of `surface` (of `part`) round the square [low,
+// high]^2 of its parameter plane, counter-clockwise from (low, low): edges
+// `firstEdge` to `firstEdge` + 3, each on this surface alone and stored
+// along the loop.
+void addSquareContour(Session& session, ProMdl part, pro_surface& surface, int firstEdge, double low = 0,
+                      double high = 1);
+
 // The unit cube [0, 1]^3: surfaces 1 to 6 (z = 0, z = 1, y = 0, y = 1,
 // x = 0, x = 1), each a bilinear patch over [0, 1]^2 with one external
 // contour of four edges in counter-clockwise order; edges 101 to 112 with
@@ -49,6 +56,9 @@ ProMdl addLoopWithGap(Session& session, double gap, const std::wstring& name = L
 // Surface 1 over [0, 2] x [0, 1] (edges 101 to 106 round it, 101 shared with
 // surface 2 beside it) that the conversion splits at u = 1 into interface
 // surfaces 1001 and 1002 with ids of their own; surface 2 keeps its id.
+// Surface 2 is the unit square x, z in [0, 1] x [-1, 0] below edge 101,
+// facing -y as the corner of a solid, with the loop 101 (reversed), 107,
+// 108, 109.
 ProMdl addSplitSurfacePart(Session& session, const std::wstring& name = L"SPLIT");
 
 // `count` straight UV lines that run counter-clockwise round the unit

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <string>
 
+#include "platform/toolkit/fixtures_nurbs.h"
+
 namespace standin {
 namespace toolkit {
 
@@ -88,6 +90,19 @@ ProMdl addGridSolid(const std::wstring& name, int surfaces, int columns, int row
         }
     }
     s.setOutline(part, {0, 0, 0}, {double(columns), double(rows), 0});
+    return part;
+}
+
+ProMdl addExactGridSolid(const std::wstring& name, int surfaces, int columns, int rows, int materials) {
+    Session& s = session();
+    ProMdl part = addGridSolid(name, surfaces, columns, rows, materials);
+    const BsplineSurface plane = fixtures::bilinearPatch({0, 0, 0}, {double(columns), 0, 0}, {0, double(rows), 0},
+                                                         {double(columns), double(rows), 0});
+    for (int i = 1; i <= surfaces; ++i) {
+        pro_surface& surface = *s.findModel(part)->surfaces.find(i);
+        surface.bspline = plane;
+        fixtures::addSquareContour(s, part, surface, 4 * i - 3);
+    }
     return part;
 }
 

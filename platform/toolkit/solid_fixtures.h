@@ -1,7 +1,8 @@
 #pragma once
 // Ready-made tessellated geometry for tests, the host and benchmarks: flat
 // grids, a curved patch whose mesh gets finer as the chord height drops,
-// and a large solid of many tessellated surfaces in a few appearances.
+// and a large solid of many tessellated surfaces in a few appearances, with
+// or without their exact faces.
 
 #include <string>
 
@@ -26,6 +27,12 @@ int curvedPatchSegments(double radius, double angle, double chordHeight);
 // same grid of columns x rows cells at any chord height; surface i (ids from
 // 1) takes appearance i % materials, named "look<k>" with distinct colours.
 ProMdl addGridSolid(const std::wstring& name, int surfaces, int columns, int rows, int materials);
+
+// The same part with exact faces: surface i is also the plane of its grid as
+// a bilinear patch over the grid's uv square [0, 1]^2 (the mesh's uv pairs
+// are the patch's parameters, and S_u x S_v faces +z as the mesh does),
+// trimmed by one external contour of edges 4i - 3 to 4i round that square.
+ProMdl addExactGridSolid(const std::wstring& name, int surfaces, int columns, int rows, int materials);
 
 }  // namespace toolkit
 }  // namespace standin
