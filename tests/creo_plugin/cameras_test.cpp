@@ -84,9 +84,9 @@ TEST_F(Cameras, NoCameraWithoutAScene) {
     EXPECT_EQ(session().callCount("ProViewMatrixGet"), 0u);
 }
 
-// Whatever cannot be read, no transform comes from unset memory: the shown
-// view falls back to no turn, a saved view that cannot be read is left out.
-TEST_F(Cameras, ViewsThatCannotBeReadGetNoMadeUpTransform) {
+// Whatever cannot be read, no transform comes from unset memory nor from
+// another view: a view that cannot be read keeps its camera, unturned.
+TEST_F(Cameras, ViewsThatCannotBeReadKeepTheirCameraUnturned) {
     session().setCurrentView(bracket_, quarterTurnMoved());
     session().addView(bracket_, L"FRONT", quarterTurnMoved());
     session().addView(bracket_, L"TOP", quarterTurnMoved());
@@ -105,7 +105,8 @@ TEST_F(Cameras, ViewsThatCannotBeReadGetNoMadeUpTransform) {
          {"begin_camera 'Current Creo camera'", unturned, "begin_camera 'FRONT'", turned, "begin_camera 'TOP'", turned}},
         {"no saved view names", "ProViewNamesGet", {"begin_camera 'Current Creo camera'", turned}},
         {"first saved view not found", "ProViewNameToView",
-         {"begin_camera 'Current Creo camera'", turned, "begin_camera 'TOP'", turned}},
+         {"begin_camera 'Current Creo camera'", turned, "begin_camera 'FRONT'", unturned, "begin_camera 'TOP'",
+          turned}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -114,8 +115,9 @@ TEST_F(Cameras, ViewsThatCannotBeReadGetNoMadeUpTransform) {
     }
 
     session().failCall("ProViewMatrixGet", 2);
-    EXPECT_EQ(recordedCameras(bracket_), (std::vector<std::string>{"begin_camera 'Current Creo camera'", unturned,
-                                                                    "begin_camera 'TOP'", turned}))
+    EXPECT_EQ(recordedCameras(bracket_),
+              (std::vector<std::string>{"begin_camera 'Current Creo camera'", unturned, "begin_camera 'FRONT'", unturned,
+                                        "begin_camera 'TOP'", turned}))
         << "a saved view whose matrix fails";
 }
 
