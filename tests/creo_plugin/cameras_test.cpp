@@ -129,7 +129,10 @@ TEST_F(Cameras, AMatrixWithoutScaleGivesAnUnturnedCamera) {
                                                                     "transform 1 0 0 0 0 1 0 0 0 0 1 0 0 0 0 1"}));
 }
 
-TEST_F(Cameras, ViewNamesOfEveryLengthCreoHolds) {
+// A line holds 80 characters, and the ANSI code page gives one byte each:
+// every name Creo hands over arrives whole in the 128 bytes of a camera
+// name. The cut of longer text is the converter's, shown below.
+TEST_F(Cameras, ViewNamesOfEveryLengthCreoHoldsArriveWhole) {
     const std::wstring longest(PRO_LINE_SIZE - 1, L'V');
     session().addView(bracket_, longest, standin::toolkit::identityMatrix());
     session().addView(bracket_, L"\u00c9L\u00c9VATION", standin::toolkit::identityMatrix());
@@ -156,6 +159,8 @@ TEST(AnsiCut, NamesLongerThanTheBufferAreCutOnAWholeCharacter) {
         {L"\u4e2d\u6587", 128, "??"},
         {L"abc", 1, ""},
         {L"abc", 3, "ab"},
+        // A pair of surrogates across the cut goes whole or not at all.
+        {std::wstring(126, L'a') + wchar_t(0xD83D) + wchar_t(0xDE00), 128, std::string(126, 'a')},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.expected);
