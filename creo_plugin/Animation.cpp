@@ -31,10 +31,11 @@ void emitAnimation(PluginState& state, const ComponentPath& key, const Component
     }
     scene->end_array();
 
-    // One timestamp per matrix sent: a reader pairs them.
+    // One timestamp per frame of the file, whatever this component holds: a
+    // renderer reads the block by that count.
     const float millisecondsPerFrame = secondsPerFrame * 1000.0f;
     scene->begin_array("timestamps");
-    for (std::size_t i = 0; i < frames.size(); ++i) {
+    for (std::int32_t i = 0; i < state.frameCount; ++i) {
         const int timestamp = static_cast<int>(static_cast<float>(i) * millisecondsPerFrame);
         scene->add_array_element(vt::INT, &timestamp);
     }

@@ -98,7 +98,9 @@ bool showAnimationDialog(PluginState& state) {
     exportChosen = false;
     ProUIDialogActivate(kDialog, &status);
     ProUIDialogDestroy(kDialog);
-    return status == 0 && exportChosen;
+    const bool chosen = status == 0 && exportChosen;
+    if (chosen) state.animationModel = model;
+    return chosen;
 }
 
 void onBrowseFraFile(char*, char*, ProAppData) {

@@ -44,6 +44,13 @@ void presetIdentity(ProMatrix matrix) {
     }
 }
 
+// The view's matrix (the shown view's without a view); the identity when
+// Creo cannot give it, so the camera stays unturned.
+void readViewMatrix(ProMdl model, ProView view, ProMatrix matrix) {
+    presetIdentity(matrix);
+    if (ProViewMatrixGet(model, view, matrix) != PRO_TK_NO_ERROR) presetIdentity(matrix);
+}
+
 }  // namespace
 
 void exportCameras(PluginState& state, ProMdl model) {
@@ -51,22 +58,21 @@ void exportCameras(PluginState& state, ProMdl model) {
     nox::noxSceneapi_oo& wrapper = *state.sceneWrapper;
 
     ProMatrix shown;
-    presetIdentity(shown);
-    ProViewMatrixGet(model, nullptr, shown);
+    readViewMatrix(model, nullptr, shown);
     sendCamera(wrapper, "Current Creo camera", shown);
 
     ProLine* names = nullptr;
     int count = 0;
     if (ProViewNamesGet(model, &names, nullptr, &count) != PRO_TK_NO_ERROR) return;
     for (int i = 0; names != nullptr && i < count; ++i) {
-        // A saved view that cannot be read gets no camera rather than
-        // another view's orientation.
+        // A saved view that cannot be found keeps its camera, unturned: asked
+        // without a view, Creo would give the shown view's matrix instead.
         ProView view = nullptr;
         ProMatrix matrix;
-        presetIdentity(matrix);
-        if (ProViewNameToView(model, names[i], &view) != PRO_TK_NO_ERROR ||
-            ProViewMatrixGet(model, view, matrix) != PRO_TK_NO_ERROR) {
-            continue;
+        if (ProViewNameToView(model, names[i], &view) == PRO_TK_NO_ERROR && view != nullptr) {
+            readViewMatrix(model, view, matrix);
+        } else {
+            presetIdentity(matrix);
         }
         names[i][PRO_LINE_SIZE - 1] = L'\0';
         char name[kViewNameBytes];

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 
 #include "creo_plugin/PluginState.h"
 
@@ -93,10 +94,11 @@ void parseFraFile(PluginState& state, std::FILE* file) {
     std::fseek(file, 0, SEEK_SET);
 
     int declaredFrames = 0;
+    bool declared = false;
     if (skipTo(file, "parts:")) {
         int parts = 0;
         std::fscanf(file, "%d", &parts);
-        if (skipTo(file, "frames:")) std::fscanf(file, "%d", &declaredFrames);
+        if (skipTo(file, "frames:")) declared = std::fscanf(file, "%d", &declaredFrames) == 1;
         if (skipTo(file, "MaFrame")) {
             int frameNumber = 0;
             std::fscanf(file, "%d", &frameNumber);
@@ -109,9 +111,11 @@ void parseFraFile(PluginState& state, std::FILE* file) {
 
     // "frames:" is the user's text: it may claim more frames than any path
     // holds, and the timestamps of an animation must not outnumber them.
+    // Without a count the file's own frames give it.
     const std::size_t held = longestSequence(state.animationFrames);
+    const std::size_t claimed = declared ? static_cast<std::size_t>(std::max(declaredFrames, 0)) : held;
     state.frameCount = static_cast<std::int32_t>(
-        std::min<std::size_t>(static_cast<std::size_t>(std::max(declaredFrames, 0)), held));
+        std::min({claimed, held, static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max())}));
 
     for (auto entry = state.animationFrames.begin(); entry != state.animationFrames.end();) {
         entry = entry->second.size() < 2 || isStill(entry->second) ? state.animationFrames.erase(entry) : std::next(entry);

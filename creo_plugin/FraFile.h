@@ -10,6 +10,8 @@ class PluginState;
 // state.animationFrames, replacing what an earlier file left there. Only
 // paths whose placement changes keep their frames. The file is outside
 // input: a record with an id count outside 1 to 25, cut short or holding
-// text where numbers belong is left out; a file without "frames:" counts 0
-// frames, and the count never exceeds the frames the file holds.
+// text where numbers belong is left out. The count is the one after
+// "frames:", or, when no number follows it, the frames the file holds (its
+// longest run of records for one path); it never exceeds them. Without
+// "frames:" a file holds no records.
 void parseFraFile(PluginState& state, std::FILE* file);

@@ -21,12 +21,18 @@ struct MeshBuffers {
     std::vector<double> edgeMax;
     std::vector<double> edgeKnot;
     std::vector<double> edgeUvw;
+    // Set when a surface added normals (uv pairs) after one that left some
+    // of its vertices without: from there on they sit on the wrong vertices.
+    bool meshNormalsMisplaced = false;
+    bool meshUvsMisplaced = false;
 
     void emptyMeshArrays() {
         meshVertices.clear();
         meshNormals.clear();
         meshUvs.clear();
         meshTriangles.clear();
+        meshNormalsMisplaced = false;
+        meshUvsMisplaced = false;
     }
 
     // The spare arrays go with the trim arrays.

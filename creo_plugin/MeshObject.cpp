@@ -27,14 +27,13 @@ void sendMeshObject(PluginState& state, const std::string& modelName, const Mate
     noxScene_api* api = state.sceneWrapper->get_api();
     if (api == nullptr) return;
     nox::noxSceneapi_oo& wrapper = *state.sceneWrapper;
-    const std::size_t vertexCount = mesh.meshVertices.size() / 3;
     api->begin_object(modelName.c_str(), true);
     api->begin_geometry("triangles");
     wrapper.set_float3_array_param("vertices", mesh.meshVertices);
-    if (!mesh.meshNormals.empty() && mesh.meshNormals.size() == 3 * vertexCount) {
+    if (!mesh.meshNormals.empty() && !mesh.meshNormalsMisplaced) {
         wrapper.set_float3_array_param("normals", mesh.meshNormals);
     }
-    if (withUvs && !mesh.meshUvs.empty() && mesh.meshUvs.size() == 2 * vertexCount) {
+    if (withUvs && !mesh.meshUvs.empty() && !mesh.meshUvsMisplaced) {
         wrapper.set_float_array_param("uv_tex", mesh.meshUvs);
     }
     wrapper.set_int_array_param("triangles", mesh.meshTriangles);

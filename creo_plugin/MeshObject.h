@@ -27,6 +27,6 @@ ModelLook readModelLook(ProSolid solid, bool withTexture);
 
 // Sends the mesh arrays as one object named after the model, with the
 // record's material, when they hold vertices and triangles. Normals and uv
-// pairs go along only when every vertex has one: an array that covers some
-// vertices only would give the later ones another surface's values.
+// pairs go along, also when they cover the first vertices only, unless a
+// surface put its values where an earlier surface's vertices have none.
 void sendMeshObject(PluginState& state, const std::string& modelName, const MaterialRecord& record, bool withUvs);

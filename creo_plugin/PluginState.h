@@ -66,6 +66,7 @@ public:
     nox::noxSceneapi_oo* sceneWrapper = nullptr;  // set only while an export runs
     double previousTessellationQuality = 0.2;
     AnimationFrameMap animationFrames;
+    ProMdl animationModel = nullptr;  // the current model when the frames were read
     std::int32_t frameCount = 0;
     bool updateInProgress = false;
     std::int32_t spareIndex = -1;

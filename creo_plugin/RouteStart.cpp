@@ -39,16 +39,13 @@ void pickComponents(PluginState& state, RouteStart& start) {
 
 bool startRoute(PluginState& state, RouteKind kind, RouteStart& start) {
     if (kind == RouteKind::Render) state.animationFrames.clear();
-    if (state.settings.promptForMechanism) {
-        if (!showAnimationDialog(state)) return false;
-    } else {
-        // Frames are read by the prompt of the route that sends them, for
-        // the model it sends: without a prompt, none of an earlier one's.
-        state.animationFrames.clear();
-    }
+    if (state.settings.promptForMechanism && !showAnimationDialog(state)) return false;
     if (kind == RouteKind::Export && state.settings.exportPath.empty()) return false;
     if (kind == RouteKind::Update) state.updateInProgress = true;
     if (ProMdlCurrentGet(&start.model) != PRO_TK_NO_ERROR) return false;
+    // Frame keys hold component ids only: frames read for another model
+    // would move whichever of this one's components bear those ids.
+    if (start.model != state.animationModel) state.animationFrames.clear();
 
     ProName wideName = {};
     if (ProMdlNameGet(start.model, wideName) != PRO_TK_NO_ERROR) wideName[0] = L'\0';

@@ -77,11 +77,12 @@ ProError filterSurface(ProSurface surface, ProAppData data) {
     return read && sendable(facts) ? PRO_TK_NO_ERROR : PRO_TK_CONTINUE;
 }
 
-// 0 keeps the item off the scene; a status that cannot be read says nothing.
+// 0 keeps the item off the scene; a status that cannot be read, or an item
+// whose layer item cannot be made, says nothing.
 bool shownOnLayers(ProLayerType type, int id, ProSolid model) {
     ProLayerItem layerItem;
     ProLayerItemStatus status = 1;
-    ProLayerItemInit(type, id, model, &layerItem);
+    if (ProLayerItemInit(type, id, model, &layerItem) != PRO_TK_NO_ERROR) return true;
     ProLayeritemStatusGet(&layerItem, nullptr, &status);
     return status != 0;
 }

@@ -93,9 +93,14 @@ void appendTessellation(PluginState& state, ProTessellation tessellation, int& v
         if (vertices.present() && facets.present()) {
             MeshBuffers& mesh = state.meshBuffers;
             const int nv = vertices.count;
+            const std::size_t verticesBefore = mesh.meshVertices.size() / 3;
             appendConverted(mesh.meshVertices, reinterpret_cast<const double*>(vertices.data), 3 * std::size_t(nv));
-            if (normals.present()) appendConverted(mesh.meshNormals, reinterpret_cast<const double*>(normals.data), 3 * std::size_t(std::min(nv, normals.count)));
-            if (params.present()) appendConverted(mesh.meshUvs, reinterpret_cast<const double*>(params.data), 2 * std::size_t(std::min(nv, params.count)));
+            const std::size_t normalCount = normals.present() ? std::size_t(std::min(nv, normals.count)) : 0;
+            const std::size_t uvCount = params.present() ? std::size_t(std::min(nv, params.count)) : 0;
+            if (normalCount > 0 && mesh.meshNormals.size() != 3 * verticesBefore) mesh.meshNormalsMisplaced = true;
+            if (uvCount > 0 && mesh.meshUvs.size() != 2 * verticesBefore) mesh.meshUvsMisplaced = true;
+            appendConverted(mesh.meshNormals, reinterpret_cast<const double*>(normals.data), 3 * normalCount);
+            appendConverted(mesh.meshUvs, reinterpret_cast<const double*>(params.data), 2 * uvCount);
             appendFacets(mesh.meshTriangles, facets.data, facets.count, nv, vertexOffset);
             vertexOffset += vertices.count;
         }

@@ -12,6 +12,7 @@
 #include "creo_plugin/FraFile.h"
 #include "creo_plugin/PluginState.h"
 #include "frame_map_support.h"
+#include "platform/windows/scratch_stream.h"
 #include "test_support.h"
 #include "tests/sceneapi/scene_test_support.h"
 
@@ -50,34 +51,13 @@ TEST_F(AnimationEmit, AComponentWithoutFramesGetsNoBlock) {
     EXPECT_TRUE(recorded({6}).empty()) << "not in the file";
 }
 
-TEST_F(AnimationEmit, SendsOneMatrixAndOneTimestampPerFrame) {
-    readHundredFrames();
-    const std::vector<std::string> calls = recorded({5, 7, 12});
-    ASSERT_EQ(calls.size(), 4u + 100u + 2u + 100u + 2u + 1u);
-    EXPECT_EQ(calls[0], "begin_animation 'fbx_animation' 'PIN'");
-    EXPECT_EQ(calls[1], "set_parameter 'start_time' 6 int 0");
-    EXPECT_EQ(calls[2], "set_parameter 'duration' 3 float 4");
-    EXPECT_EQ(calls[3], "set_parameter 'folder' 10 string 'Creo animation'");
-    EXPECT_EQ(calls[4], "begin_array 'matrices'");
-    EXPECT_EQ(calls[5], "add_array_element 9");
-    EXPECT_EQ(calls[105], "end_array");
-    EXPECT_EQ(calls[106], "begin_array 'timestamps'");
-    EXPECT_EQ(calls[107], "add_array_element 6");
-    EXPECT_EQ(calls[207], "end_array");
-    EXPECT_EQ(calls[208], "end_animation");
-}
-
-standin::toolkit::Matrix translation(double x, double y, double z) {
-    standin::toolkit::Matrix moved = standin::toolkit::identityMatrix();
-    moved[3] = {x, y, z, 1};
-    return moved;
-}
-
-// Keeps the matrices sent, beside the recorded calls.
+// Keeps the matrices and the integers sent, beside the recorded calls.
 struct MatrixCapture : scene_test::RecordingScene {
     std::vector<Matrix4> matrices;
+    std::vector<int> integers;
     void add_array_element(int type, const void* value) override {
         RecordingScene::add_array_element(type, value);
+        if (type == noxScene_value_type::INT) integers.push_back(*static_cast<const int*>(value));
         if (type != noxScene_value_type::MATRIX) return;
         Matrix4 sent;
         std::memcpy(&sent, value, sizeof sent);
@@ -91,6 +71,76 @@ struct CaptureFactory : nox::LightFactory {
     void on_attach(nox::noxSceneapi_oo*) override {}
     void release() override {}
 };
+
+// Reads a frame file given as text.
+void parseText(PluginState& state, const std::string& text) {
+    std::FILE* file = standin::scratchStream();
+    ASSERT_NE(file, nullptr);
+    std::fwrite(text.data(), 1, text.size(), file);
+    parseFraFile(state, file);
+    std::fclose(file);
+}
+
+// "matrices" carries the component's own records, "timestamps" the file's
+// frame count: in a file where one component has fewer records than
+// frames, the two differ.
+TEST_F(AnimationEmit, SendsTheComponentsMatricesAndOneTimestampPerFrameOfTheFile) {
+    const std::string still = " 1 0 0 0 1 0 0 0 1 0 0 0\n";
+    const std::string moved = " 1 0 0 0 1 0 0 0 1 5 0 0\n";
+    parseText(state(), "parts: 2\nframes: 3\nMaFrame 1\nPart: 1 (4)" + still + "Part: 1 (5)" + still +
+                           "MaFrame 2\nPart: 1 (4)" + moved + "Part: 1 (5)" + moved + "MaFrame 3\nPart: 1 (4)" + still);
+    ASSERT_EQ(state().frameCount, 3);
+    struct Case {
+        std::vector<int> ids;
+        std::size_t matrices;
+    };
+    for (const Case& c : {Case{{4}, 3}, Case{{5}, 2}}) {
+        SCOPED_TRACE(c.ids[0]);
+        CaptureFactory factory;
+        nox::noxSceneapi_oo wrapper(&factory);
+        factory.scene.calls.clear();
+        state().sceneWrapper = &wrapper;
+        emitAnimation(state(), pathOf(nullptr, c.ids), pathOf(nullptr, c.ids), "PIN");
+        state().sceneWrapper = nullptr;
+        const std::vector<std::string>& calls = factory.scene.calls;
+        ASSERT_EQ(calls.size(), 5u + c.matrices + 2u + 3u + 2u);
+        EXPECT_EQ(calls[4], "begin_array 'matrices'");
+        EXPECT_EQ(calls[5 + c.matrices], "end_array");
+        EXPECT_EQ(calls[6 + c.matrices], "begin_array 'timestamps'");
+        EXPECT_EQ(calls[10 + c.matrices], "end_array");
+        EXPECT_EQ(calls[11 + c.matrices], "end_animation");
+        EXPECT_EQ(factory.scene.matrices.size(), c.matrices);
+        EXPECT_EQ(factory.scene.integers, (std::vector<int>{0, 40, 80}));
+    }
+}
+
+TEST_F(AnimationEmit, HundredFramesGiveADurationOfFourSecondsAndTimestampsEveryFortyMilliseconds) {
+    readHundredFrames();
+    CaptureFactory factory;
+    nox::noxSceneapi_oo wrapper(&factory);
+    factory.scene.calls.clear();
+    state().sceneWrapper = &wrapper;
+    emitAnimation(state(), pathOf(nullptr, {5, 7, 12}), pathOf(nullptr, {5, 7, 12}), "PIN");
+    state().sceneWrapper = nullptr;
+    const std::vector<std::string>& calls = factory.scene.calls;
+    ASSERT_EQ(calls.size(), 4u + 100u + 2u + 100u + 2u + 1u);
+    EXPECT_EQ(calls[0], "begin_animation 'fbx_animation' 'PIN'");
+    EXPECT_EQ(calls[1], "set_parameter 'start_time' 6 int 0");
+    EXPECT_EQ(calls[2], "set_parameter 'duration' 3 float 4");
+    EXPECT_EQ(calls[3], "set_parameter 'folder' 10 string 'Creo animation'");
+    EXPECT_EQ(calls[106], "begin_array 'timestamps'");
+    EXPECT_EQ(calls[208], "end_animation");
+    std::vector<int> every40;
+    for (int ms = 0; ms <= 3960; ms += 40) every40.push_back(ms);
+    EXPECT_EQ(factory.scene.integers, every40);
+    EXPECT_EQ(factory.scene.matrices.size(), 100u);
+}
+
+standin::toolkit::Matrix translation(double x, double y, double z) {
+    standin::toolkit::Matrix moved = standin::toolkit::identityMatrix();
+    moved[3] = {x, y, z, 1};
+    return moved;
+}
 
 TEST_F(AnimationEmit, WithoutAPlacementTheFramesAreSentAsTheFileGivesThem) {
     readHundredFrames();

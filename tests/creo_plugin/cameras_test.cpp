@@ -84,9 +84,9 @@ TEST_F(Cameras, NoCameraWithoutAScene) {
     EXPECT_EQ(session().callCount("ProViewMatrixGet"), 0u);
 }
 
-// Whatever cannot be read, no transform comes from unset memory: the shown
-// view falls back to no turn, a saved view that cannot be read is left out.
-TEST_F(Cameras, ViewsThatCannotBeReadGetNoMadeUpTransform) {
+// Whatever cannot be read, no transform comes from unset memory nor from
+// another view: a view that cannot be read keeps its camera, unturned.
+TEST_F(Cameras, ViewsThatCannotBeReadKeepTheirCameraUnturned) {
     session().setCurrentView(bracket_, quarterTurnMoved());
     session().addView(bracket_, L"FRONT", quarterTurnMoved());
     session().addView(bracket_, L"TOP", quarterTurnMoved());
@@ -105,7 +105,8 @@ TEST_F(Cameras, ViewsThatCannotBeReadGetNoMadeUpTransform) {
          {"begin_camera 'Current Creo camera'", unturned, "begin_camera 'FRONT'", turned, "begin_camera 'TOP'", turned}},
         {"no saved view names", "ProViewNamesGet", {"begin_camera 'Current Creo camera'", turned}},
         {"first saved view not found", "ProViewNameToView",
-         {"begin_camera 'Current Creo camera'", turned, "begin_camera 'TOP'", turned}},
+         {"begin_camera 'Current Creo camera'", turned, "begin_camera 'FRONT'", unturned, "begin_camera 'TOP'",
+          turned}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -114,8 +115,9 @@ TEST_F(Cameras, ViewsThatCannotBeReadGetNoMadeUpTransform) {
     }
 
     session().failCall("ProViewMatrixGet", 2);
-    EXPECT_EQ(recordedCameras(bracket_), (std::vector<std::string>{"begin_camera 'Current Creo camera'", unturned,
-                                                                    "begin_camera 'TOP'", turned}))
+    EXPECT_EQ(recordedCameras(bracket_),
+              (std::vector<std::string>{"begin_camera 'Current Creo camera'", unturned, "begin_camera 'FRONT'", unturned,
+                                        "begin_camera 'TOP'", turned}))
         << "a saved view whose matrix fails";
 }
 
@@ -127,7 +129,10 @@ TEST_F(Cameras, AMatrixWithoutScaleGivesAnUnturnedCamera) {
                                                                     "transform 1 0 0 0 0 1 0 0 0 0 1 0 0 0 0 1"}));
 }
 
-TEST_F(Cameras, ViewNamesOfEveryLengthCreoHolds) {
+// A line holds 80 characters, and the ANSI code page gives one byte each:
+// every name Creo hands over arrives whole in the 128 bytes of a camera
+// name. The cut of longer text is the converter's, shown below.
+TEST_F(Cameras, ViewNamesOfEveryLengthCreoHoldsArriveWhole) {
     const std::wstring longest(PRO_LINE_SIZE - 1, L'V');
     session().addView(bracket_, longest, standin::toolkit::identityMatrix());
     session().addView(bracket_, L"\u00c9L\u00c9VATION", standin::toolkit::identityMatrix());
@@ -154,6 +159,8 @@ TEST(AnsiCut, NamesLongerThanTheBufferAreCutOnAWholeCharacter) {
         {L"\u4e2d\u6587", 128, "??"},
         {L"abc", 1, ""},
         {L"abc", 3, "ab"},
+        // A pair of surrogates across the cut goes whole or not at all.
+        {std::wstring(126, L'a') + wchar_t(0xD83D) + wchar_t(0xDE00), 128, std::string(126, 'a')},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.expected);

@@ -154,8 +154,10 @@ TEST_F(FraFile, FrameCountComesFromThisFileAndNeverExceedsItsFrames) {
         {"fewer than held", "frames: 2", 2},
         {"a huge claim is cut to the frames held", "frames: 2000000000", 3},
         {"negative", "frames: -5", 0},
-        {"not a number", "frames: many", 0},
-        {"missing: not the previous file's count", "", 0},
+        {"not a number: the frames held", "frames: many", 3},
+        {"no number at all: the frames held", "frames:", 3},
+        // The search for "frames:" runs to the end: no record is read.
+        {"no keyword: nothing held, not the previous file's count", "", 0},
     };
     for (const CountCase& c : cases) {
         state().frameCount = 77;

@@ -129,16 +129,27 @@ TEST_F(SettingsDialog, OkStoresEveryControlSavesTheFileAndShowsTheModeOnTheIcons
     EXPECT_EQ(session().live(standin::toolkit::Allocation::StringArray), 0u) << "both name arrays released";
 }
 
+// The route's animation prompt shows what the route starts from: the
+// controls must be stored and saved by then.
 TEST_F(SettingsDialog, UpdateAndRenderStoreAndSaveEveryControlBeforeTheirRoute) {
     for (const char* button : {"Vellora_Update", "Vellora_Export"}) {
-        std::filesystem::remove(folder_.path() / "vellora9_plugin_settings.xml");
+        SCOPED_TRACE(button);
         state().settings.upAxis = 1;
+        state().settings.promptForMechanism = true;
+        writeSettings(state());
         user().selectRadio(kDialog, kAxis, "xaxis");
         user().press(kDialog, button);
+        int upAxisWhenAsked = -1;
+        std::string fileWhenAsked;
+        user().inspect("Vellora_Animation", [&](standin::toolkit::Dialog&) {
+            upAxisWhenAsked = state().settings.upAxis;
+            fileWhenAsked = settingsFile();
+        });
+        user().press("Vellora_Animation", "Vellora_Animation_Cancel");
         showSettingsDialog(state());
-        EXPECT_EQ(state().settings.upAxis, 0) << button;
-        EXPECT_NE(settingsFile().find("<upAxis>0</upAxis>"), std::string::npos) << button;
-        EXPECT_EQ(session().dialogs().last(kDialog)->exitStatus, 0) << button;
+        EXPECT_EQ(upAxisWhenAsked, 0);
+        EXPECT_NE(fileWhenAsked.find("<upAxis>0</upAxis>"), std::string::npos);
+        EXPECT_EQ(session().dialogs().last(kDialog)->exitStatus, 0);
     }
 }
 

@@ -6,6 +6,7 @@
 #include <limits>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "LightFactory.h"
 #include "noxSceneapi_oo.h"
@@ -276,6 +277,28 @@ TEST_F(SolidExport, AnimationFollowsTheGeometryAndPrecedesTheTransform) {
     EXPECT_LT(animation, file.find("transform 1 0 0 0"));
 }
 
+// A binary array as the scene file carries it: name, kind word, count, data.
+template <typename Element>
+std::string binaryArray(const char* name, char kind, const std::vector<Element>& values) {
+    std::string out = std::string("\"") + name + "\" [ \x01\x02\x03" + kind;
+    const auto count = static_cast<std::uint32_t>(values.size());
+    for (int shift = 0; shift < 32; shift += 8) out.push_back(static_cast<char>(count >> shift));
+    out.append(reinterpret_cast<const char*>(values.data()), values.size() * sizeof(Element));
+    return out + "] ,\n";
+}
+
+// The element count of a binary array of the file; -1 when it has none.
+long arrayCount(const std::string& file, const char* name) {
+    const std::string head = std::string("\"") + name + "\" [ \x01\x02\x03";
+    const std::size_t at = file.find(head);
+    if (at == std::string::npos || at + head.size() + 5 > file.size()) return -1;
+    std::uint32_t count = 0;
+    for (int i = 0; i < 4; ++i) {
+        count |= std::uint32_t(static_cast<unsigned char>(file[at + head.size() + 1 + i])) << (8 * i);
+    }
+    return static_cast<long>(count);
+}
+
 TEST_F(SolidExport, UnreadableFacetsAreLeftOutAndTheirVerticesFreed) {
     auto& s = session();
     ProMdl part = s.addPart(L"FACETS", L"mm");
@@ -288,24 +311,72 @@ TEST_F(SolidExport, UnreadableFacetsAreLeftOutAndTheirVerticesFreed) {
     s.failCall("ProFacetvertexPointGet");
     const std::string file = exportScene(part);
     EXPECT_EQ(s.callCount("ProFacetverticesFree"), 3u) << "every vertex array handed out is freed";
-    EXPECT_NE(file.find("\"vertices\""), std::string::npos);
-    EXPECT_NE(file.find("\"triangles\""), std::string::npos);
+    const std::string geometry = binaryArray<float>("vertices", 'c', {0, 0, 0, 1, 0, 0, 0, 1, 0}) +
+                                 binaryArray<float>("normals", 'c', {0, 0, 1, 0, 0, 1, 0, 0, 1}) +
+                                 binaryArray<std::int32_t>("triangles", 'i', {0, 1, 2});
+    EXPECT_NE(file.find(geometry), std::string::npos);
     EXPECT_EQ(s.callCount("ProFacetvertexPointGet"), 4u);
 }
 
-TEST_F(SolidExport, NormalsAndUvPairsGoOnlyWhenEveryVertexHasOne) {
-    auto& s = session();
-    ProMdl part = s.addPart(L"MIXED", L"mm");
-    s.addFeature(part, 1);
-    Mesh bare = gridMesh(1, 1);
+// Normals and uv pairs go as the surfaces give them, short or not, unless a
+// surface would put its values on an earlier surface's vertices.
+TEST_F(SolidExport, NormalsAndUvPairsGoUnlessTheyWouldLandOnAnotherSurface) {
+    Mesh bare = gridMesh(1, 1);  // 4 vertices
     bare.normals.reset();
-    bare.params->resize(2);
-    s.setTessellation(s.addSurface(part, 1, 1), TessScript::mesh(bare));
-    meshSurface(part, 2, 1, 1);
-    const std::string file = exportScene(part);
-    EXPECT_EQ(file.find("normals"), std::string::npos);
-    EXPECT_EQ(file.find("uv_tex"), std::string::npos);
-    EXPECT_NE(file.find("triangles"), std::string::npos);
+    bare.params.reset();
+    Mesh shortened = gridMesh(1, 1);
+    shortened.normals->resize(3);
+    shortened.params->resize(2);
+    struct Case {
+        const char* what;
+        std::vector<Mesh> surfaces;
+        long normals, uvs;  // floats sent, -1 for none
+    };
+    const std::vector<Case> cases = {
+        {"without, then with: nothing", {bare, gridMesh(1, 1)}, -1, -1},
+        {"short, then with: nothing", {shortened, gridMesh(1, 1)}, -1, -1},
+        {"one short surface: what it has", {shortened}, 9, 4},
+        {"with, then without: the first surface's", {gridMesh(1, 1), bare}, 12, 8},
+        {"with, then short: all of them", {gridMesh(1, 1), shortened}, 21, 12},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        session().reset();
+        releasePluginState();
+        getPluginState()->settings.includeNURBS = false;
+        ProMdl part = session().addPart(L"MIXED", L"mm");
+        session().addFeature(part, 1);
+        for (std::size_t i = 0; i < c.surfaces.size(); ++i) {
+            session().setTessellation(session().addSurface(part, static_cast<int>(i) + 1, 1),
+                                      TessScript::mesh(c.surfaces[i]));
+        }
+        const std::string file = exportScene(part);
+        EXPECT_EQ(arrayCount(file, "vertices"), 12L * static_cast<long>(c.surfaces.size()));
+        EXPECT_EQ(arrayCount(file, "normals"), c.normals);
+        EXPECT_EQ(arrayCount(file, "uv_tex"), c.uvs);
+    }
+}
+
+// A quilt whose layer item cannot be made is not hidden by a layer: its
+// status is never asked with an item that was not made.
+TEST_F(SolidExport, AQuiltWhoseLayerItemCannotBeMadeIsSent) {
+    for (const bool initFails : {false, true}) {
+        SCOPED_TRACE(initFails ? "layer item not made" : "layer item made");
+        session().reset();
+        releasePluginState();
+        getPluginState()->settings.includeNURBS = false;
+        auto& s = session();
+        ProMdl part = s.addPart(L"LAYERED", L"mm");
+        s.addFeature(part, 1);
+        meshSurface(part, 30, 1, 7);
+        s.setSolidSurfaceOrder(part, {});
+        s.addQuilt(part, 40, 1, {30});
+        s.setLayerItemStatus(part, kItemQuilt, 40, 0);
+        if (initFails) s.failCall("ProLayerItemInit", -1);
+        const std::string file = exportScene(part);
+        EXPECT_EQ(file.find("\"vertices\"") != std::string::npos, initFails);
+        EXPECT_EQ(s.callCount("ProLayeritemStatusGet"), initFails ? 0u : 1u);
+    }
 }
 
 TEST_F(SolidExport, EmptyBodiesQuiltsAndBadMeshesSendNothingWrong) {
@@ -321,7 +392,8 @@ TEST_F(SolidExport, EmptyBodiesQuiltsAndBadMeshesSendNothingWrong) {
     s.setTessellation(s.addSurface(part, 2, 1), TessScript::failure(PRO_TK_GENERAL_ERROR));
     const std::string file = exportScene(part);
     EXPECT_EQ(file.find("Empty"), std::string::npos) << "a body without surfaces sends no group";
-    EXPECT_NE(file.find("triangles"), std::string::npos);
+    EXPECT_NE(file.find(binaryArray<std::int32_t>("triangles", 'i', {0, 1, 3, 0, 3, 2})), std::string::npos)
+        << "the facet that reaches vertex 9 of four is left out";
     EXPECT_EQ(getPluginState()->meshBuffers.meshVertices.size(), 0u) << "the arrays are emptied at the end";
 }
 

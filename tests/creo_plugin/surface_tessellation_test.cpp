@@ -81,8 +81,11 @@ TEST_F(SurfaceTessellation, ChordHeightFollowsTheQualityAndTheSolidsSize) {
     ProSurfaceTessellationInput unitInput = makeTessellationInput(state(), bare, 0.2);
     const auto set = session().callsOf("ProSurfacetessellationinputChordheightSet");
     ASSERT_EQ(set.size(), 2u);
-    EXPECT_EQ(std::stod(set[0].arguments), chordHeightFor(5.0, 0.2));
-    EXPECT_EQ(std::stod(set[1].arguments), chordHeightFor(1.0, 0.2));
+    // Diagonal 5 (the corners are 3 and 4 apart): a = 0.05, c = 0.0025,
+    // b = 1 + 0.2 ln 0.2 = 0.67811241751318; c - b (c - 5e-7) = 8.0505801242580710e-4.
+    EXPECT_DOUBLE_EQ(std::stod(set[0].arguments), 8.0505801242580710e-4);
+    // Diagonal 1: a = 0.01, c = 5e-4, the same b: 1.6101160248516134e-4.
+    EXPECT_DOUBLE_EQ(std::stod(set[1].arguments), 1.6101160248516134e-4);
     const auto projection = session().callsOf("ProSurfacetessellationinputUvprojectionSet");
     ASSERT_EQ(projection.size(), 2u);
     EXPECT_EQ(projection[0].arguments, "0, no data");
@@ -94,11 +97,9 @@ TEST_F(SurfaceTessellation, FailingInputAllocationGivesNoInputAndTriesStillEnd) 
     pro_surface& plate = surface(1, TessScript::failure(PRO_TK_GENERAL_ERROR));
     session().failCall("ProSurfacetessellationinputAlloc", -1);
     EXPECT_EQ(makeTessellationInput(state(), part_, 0.2), nullptr);
-    int offset = 0;
     EXPECT_EQ(tessellateWithRetries(state(), &plate, part_, nullptr), nullptr);
     EXPECT_EQ(session().callCount("ProSurfaceTessellationGet"), 13u);
     EXPECT_EQ(session().callCount("ProSurfacetessellationinputFree"), 0u);
-    EXPECT_EQ(offset, 0);
 }
 
 // The retries of a surface that never tessellates, for the qualities the
@@ -192,8 +193,16 @@ TEST_F(SurfaceTessellation, RetryFindsTheMeshInsideItsWindowAndSkipsNegativeHeig
 }
 
 TEST_F(SurfaceTessellation, GeneratedPatchGetsFinerAsQualityRises) {
+    // A diagonal of 100 gives the chord heights 5e-2, 1.6101e-2, 6.9401e-3
+    // and 2.241e-3; an arc of radius 10 and angle 3 then needs
+    // ceil(3 / (2 acos(1 - h / 10))) segments: 15, 27, 41 and 71.
+    struct Case {
+        double quality;
+        std::size_t segments;
+    };
     std::size_t previous = 0;
-    for (double quality : {0.0, 0.2, 0.5, 0.8}) {
+    for (const Case c : {Case{0.0, 15}, Case{0.2, 27}, Case{0.5, 41}, Case{0.8, 71}}) {
+        const double quality = c.quality;
         session().reset();
         releasePluginState();
         part_ = session().addPart(L"PIPE", L"mm");
@@ -204,7 +213,7 @@ TEST_F(SurfaceTessellation, GeneratedPatchGetsFinerAsQualityRises) {
         tessellate(surface(1, curvedPatch(10, 3.0, 50)), offset);
         const std::size_t triangles = mesh().meshTriangles.size() / 3;
         EXPECT_GT(triangles, previous) << quality;
-        EXPECT_EQ(triangles, 2u * curvedPatchSegments(10, 3.0, chordHeightFor(100, quality)));
+        EXPECT_EQ(triangles, 2u * c.segments);
         previous = triangles;
     }
 }

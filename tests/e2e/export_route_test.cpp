@@ -182,8 +182,8 @@ INSTANTIATE_TEST_SUITE_P(Units, ExportUnits,
                          ::testing::Values(UnitCase{L"mm", 1000.0}, UnitCase{L"in", 39.370079},
                                            UnitCase{L"m", 1.0}, UnitCase{L"MM", 1.0}));
 
-TEST_F(ExportRoute, FramesOfThePromptAnimateTwoComponentsAndNoneWithoutIt) {
-    openCar();
+TEST_F(ExportRoute, FramesOfThePromptAnimateTwoComponentsWhileTheirModelIsCurrent) {
+    const TwoLevelAssembly first = openCar();
     promptForFrames();
     const renderer::Scene scene = readBack(exportScene());
     const renderer::Group& top = modelGroup(scene);
@@ -193,9 +193,15 @@ TEST_F(ExportRoute, FramesOfThePromptAnimateTwoComponentsAndNoneWithoutIt) {
     EXPECT_EQ(animationsBelow(top.groups[2]), 1u) << "the wheel in the axle moves";
     EXPECT_EQ(animationsBelow(top), 2u);
 
-    // With the prompt off, frames of the earlier prompt stay out.
+    // With the prompt off, the frames of the earlier prompt go on serving
+    // their model, and only it: another model with the same component ids
+    // gets none, nor does the first one afterwards.
     state().settings.promptForMechanism = false;
-    EXPECT_EQ(animationsBelow(modelGroup(readBack(exportScene()))), 0u);
+    EXPECT_EQ(animationsBelow(modelGroup(readBack(exportScene()))), 2u);
+    openCar();
+    EXPECT_EQ(animationsBelow(modelGroup(readBack(exportScene()))), 0u) << "another model";
+    session().setCurrent(first.car);
+    EXPECT_EQ(animationsBelow(modelGroup(readBack(exportScene()))), 0u) << "dropped, not set aside";
 }
 
 TEST_F(ExportRoute, NoPathNoModelOrACancelledPromptWriteNothing) {
