@@ -3,8 +3,10 @@
 //
 //   BM_ExportAssembly/1000   a full Export of 1000 components against the
 //                            scene-file writer alone writing the same groups,
-//                            transforms and meshes (read back from the export);
-//                            counters: ratio = export time / writer time, and
+//                            transforms and meshes (read back from the export),
+//                            the two in alternating turns of each iteration;
+//                            counters: ratio = export time / writer time
+//                            (target at most 2), and
 //                            the bytes of both
 //   BM_UpdateBytes/1000      the bytes an Update sends after one part (placed
 //                            once) was edited, over the bytes of a full send;
@@ -21,6 +23,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -118,9 +121,12 @@ void BM_ExportAssembly(benchmark::State& bench) {
     if (!renderer::readSceneFile(exported, scene, error)) bench.SkipWithError(error.message().c_str());
     double exportSeconds = 0;
     double writerSeconds = 0;
+    bool exportFirst = true;  // turns alternate, so neither profits from the other's warm caches
     for (auto _ : bench) {
+        if (!exportFirst) writerSeconds += secondsOf([&] { writeAlone(scene, alone); });
         exportSeconds += secondsOf([&] { exportTo(state, exported); });
-        writerSeconds += secondsOf([&] { writeAlone(scene, alone); });
+        if (exportFirst) writerSeconds += secondsOf([&] { writeAlone(scene, alone); });
+        exportFirst = !exportFirst;
     }
     bench.counters["ratio"] = exportSeconds / writerSeconds;
     bench.counters["export_bytes"] = static_cast<double>(fileSize(exported));
@@ -130,7 +136,12 @@ void BM_ExportAssembly(benchmark::State& bench) {
     releasePluginState();
     session().reset();
 }
-BENCHMARK(BM_ExportAssembly)->Arg(1000)->Unit(benchmark::kMillisecond);
+// With --benchmark_repetitions=N: the ratio's min, median and max over the runs.
+BENCHMARK(BM_ExportAssembly)
+    ->Arg(1000)
+    ->Unit(benchmark::kMillisecond)
+    ->ComputeStatistics("min", [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); })
+    ->ComputeStatistics("max", [](const std::vector<double>& v) { return *std::max_element(v.begin(), v.end()); });
 
 // The walk of one Update into a file, after the stamps of a full send.
 void walkInto(PluginState& state, ProMdl model, const std::string& path) {

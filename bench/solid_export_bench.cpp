@@ -11,6 +11,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <malloc.h>
 #include <unistd.h>
 
@@ -220,6 +221,12 @@ void BM_SolidExport(benchmark::State& bench) {
     releasePluginState();
 }
 
-BENCHMARK(BM_SolidExport)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
+// With --benchmark_repetitions=N: the ratio's min, median and max over the runs.
+BENCHMARK(BM_SolidExport)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(2.0)
+    ->ComputeStatistics("min", [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); })
+    ->ComputeStatistics("max", [](const std::vector<double>& v) { return *std::max_element(v.begin(), v.end()); });
 
 }  // namespace
