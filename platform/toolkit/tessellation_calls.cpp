@@ -43,11 +43,11 @@ const Mesh* findMesh(ProTessellation tessellation) {
     return record == nullptr ? nullptr : &*record->mesh;
 }
 
-// Copies one of the tessellation's arrays into a new TOOLKIT array.
+// Copies one of the tessellation's arrays into a new TOOLKIT array; `call`
+// is the frame of the call that asks (its own site, its own counter).
 template <typename Element, typename Out>
-ProError handOutArray(const char* function, ProTessellation tessellation,
-                      const std::optional<std::vector<Element>> Mesh::*member, Out** out) {
-    Call call(function, [&] { return ""; });
+ProError handOutArray(Call& call, ProTessellation tessellation, const std::optional<std::vector<Element>> Mesh::*member,
+                      Out** out) {
     if (call.failed()) return call.failure();
     const Mesh* mesh = findMesh(tessellation);
     if (mesh == nullptr || out == nullptr) return call.done(PRO_TK_BAD_INPUTS);
@@ -127,17 +127,21 @@ ProError ProTessellationFree(ProTessellation tessellation) {
 }
 
 ProError ProTessellationVerticesGet(ProTessellation tessellation, Pro3dPnt** vertices) {
-    return handOutArray("ProTessellationVerticesGet", tessellation, &Mesh::vertices, vertices);
+    Call call("ProTessellationVerticesGet", [] { return ""; });
+    return handOutArray(call, tessellation, &Mesh::vertices, vertices);
 }
 
 ProError ProTessellationNormalsGet(ProTessellation tessellation, ProVector** normals) {
-    return handOutArray("ProTessellationNormalsGet", tessellation, &Mesh::normals, normals);
+    Call call("ProTessellationNormalsGet", [] { return ""; });
+    return handOutArray(call, tessellation, &Mesh::normals, normals);
 }
 
 ProError ProTessellationParamsGet(ProTessellation tessellation, ProUvParam** params) {
-    return handOutArray("ProTessellationParamsGet", tessellation, &Mesh::params, params);
+    Call call("ProTessellationParamsGet", [] { return ""; });
+    return handOutArray(call, tessellation, &Mesh::params, params);
 }
 
 ProError ProTessellationFacetsGet(ProTessellation tessellation, ProTriangle** facets) {
-    return handOutArray("ProTessellationFacetsGet", tessellation, &Mesh::facets, facets);
+    Call call("ProTessellationFacetsGet", [] { return ""; });
+    return handOutArray(call, tessellation, &Mesh::facets, facets);
 }
