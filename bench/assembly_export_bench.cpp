@@ -3,8 +3,12 @@
 //
 //   BM_ExportAssembly/1000   a full Export of 1000 components against the
 //                            scene-file writer alone writing the same groups,
-//                            transforms and meshes (read back from the export);
-//                            counters: ratio = export time / writer time, and
+//                            transforms and meshes (read back from the export),
+//                            the two in alternating turns of each iteration;
+//                            counters: ratio = export time / writer time
+//                            (target at most 2), cpu_ratio = the same in the
+//                            thread's processor time (steadier on a shared
+//                            machine), and
 //                            the bytes of both
 //   BM_UpdateBytes/1000      the bytes an Update sends after one part (placed
 //                            once) was edited, over the bytes of a full send;
@@ -21,11 +25,13 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <time.h>
 #include <unistd.h>
 
 #include "LightFactory.h"
@@ -50,6 +56,20 @@ double secondsOf(const std::function<void()>& work) {
     const auto start = std::chrono::steady_clock::now();
     work();
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// This thread's processor seconds (user and system): on a shared machine the
+// wall clock also counts the time other processes held the core.
+double threadSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + 1e-9 * static_cast<double>(now.tv_nsec);
+}
+
+double cpuSecondsOf(const std::function<void()>& work, double& wall) {
+    const double start = threadSeconds();
+    wall += secondsOf(work);
+    return threadSeconds() - start;
 }
 
 std::size_t fileSize(const std::string& path) {
@@ -118,11 +138,17 @@ void BM_ExportAssembly(benchmark::State& bench) {
     if (!renderer::readSceneFile(exported, scene, error)) bench.SkipWithError(error.message().c_str());
     double exportSeconds = 0;
     double writerSeconds = 0;
+    double exportCpu = 0;
+    double writerCpu = 0;
+    bool exportFirst = true;  // turns alternate, so neither profits from the other's warm caches
     for (auto _ : bench) {
-        exportSeconds += secondsOf([&] { exportTo(state, exported); });
-        writerSeconds += secondsOf([&] { writeAlone(scene, alone); });
+        if (!exportFirst) writerCpu += cpuSecondsOf([&] { writeAlone(scene, alone); }, writerSeconds);
+        exportCpu += cpuSecondsOf([&] { exportTo(state, exported); }, exportSeconds);
+        if (exportFirst) writerCpu += cpuSecondsOf([&] { writeAlone(scene, alone); }, writerSeconds);
+        exportFirst = !exportFirst;
     }
     bench.counters["ratio"] = exportSeconds / writerSeconds;
+    bench.counters["cpu_ratio"] = exportCpu / writerCpu;
     bench.counters["export_bytes"] = static_cast<double>(fileSize(exported));
     bench.counters["writer_bytes"] = static_cast<double>(fileSize(alone));
     std::remove(exported.c_str());
@@ -130,7 +156,12 @@ void BM_ExportAssembly(benchmark::State& bench) {
     releasePluginState();
     session().reset();
 }
-BENCHMARK(BM_ExportAssembly)->Arg(1000)->Unit(benchmark::kMillisecond);
+// With --benchmark_repetitions=N: the ratio's min, median and max over the runs.
+BENCHMARK(BM_ExportAssembly)
+    ->Arg(1000)
+    ->Unit(benchmark::kMillisecond)
+    ->ComputeStatistics("min", [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); })
+    ->ComputeStatistics("max", [](const std::vector<double>& v) { return *std::max_element(v.begin(), v.end()); });
 
 // The walk of one Update into a file, after the stamps of a full send.
 void walkInto(PluginState& state, ProMdl model, const std::string& path) {

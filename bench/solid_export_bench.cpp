@@ -4,14 +4,17 @@
 // into one writer on a file in /dev/shm, in the same iterations.
 //
 // Counters: ratio = export throughput / writer-alone throughput (target at
-// least 0.5); peak_bytes = the most heap the export held above what existed
+// least 0.55); cpu_ratio = the same in the thread's processor time, steadier
+// on a shared machine; peak_bytes = the most heap the export held above what existed
 // before it (first export of a fresh plug-in state); surface_mesh_bytes and
 // group_mesh_bytes = float mesh arrays of the largest surface and of the
 // largest material group, which the scene interface takes in one piece.
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <malloc.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -154,6 +157,14 @@ double secondsSince(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
+// This thread's processor seconds (user and system): on a shared machine the
+// wall clock also counts the time other processes held the core.
+double threadSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + 1e-9 * static_cast<double>(now.tv_nsec);
+}
+
 void BM_SolidExport(benchmark::State& bench) {
     auto& session = standin::toolkit::session();
     session.reset();
@@ -183,7 +194,7 @@ void BM_SolidExport(benchmark::State& bench) {
     }
     noxScene_api_file writer(file, true);
     writer.set_format_flags(noxScene_api_file::FORMAT_BINARY_ARRAYS);
-    double exportTotal = 0, writerTotal = 0;
+    double exportTotal = 0, writerTotal = 0, exportCpu = 0, writerCpu = 0;
     long long iteration = 0;
     for (auto _ : bench) {
         double exportTime = 0, writerTime = 0;
@@ -191,6 +202,7 @@ void BM_SolidExport(benchmark::State& bench) {
             const bool exportTurn = (turn == 0) == (iteration % 2 == 0);
             std::fseek(file, 0, SEEK_SET);
             const auto start = std::chrono::steady_clock::now();
+            const double cpuStart = threadSeconds();
             if (exportTurn) {
                 exportOnce(writer, part);
             } else {
@@ -198,6 +210,7 @@ void BM_SolidExport(benchmark::State& bench) {
             }
             std::fflush(file);
             (exportTurn ? exportTime : writerTime) = secondsSince(start);
+            (exportTurn ? exportCpu : writerCpu) += threadSeconds() - cpuStart;
         }
         bench.SetIterationTime(exportTime);
         exportTotal += exportTime;
@@ -211,6 +224,7 @@ void BM_SolidExport(benchmark::State& bench) {
     const double triangles = 2.0 * kColumns * kRows;
     const double surfaceBytes = vertices * (3 + 3 + 2) * 4 + triangles * 3 * 4;
     bench.counters["ratio"] = writerTotal / exportTotal;
+    bench.counters["cpu_ratio"] = writerCpu / exportCpu;
     bench.counters["triangles"] = triangles * kSurfaces;
     bench.counters["peak_bytes"] = static_cast<double>(peak);
     bench.counters["surface_mesh_bytes"] = surfaceBytes;
@@ -220,6 +234,12 @@ void BM_SolidExport(benchmark::State& bench) {
     releasePluginState();
 }
 
-BENCHMARK(BM_SolidExport)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
+// With --benchmark_repetitions=N: the ratio's min, median and max over the runs.
+BENCHMARK(BM_SolidExport)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(2.0)
+    ->ComputeStatistics("min", [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); })
+    ->ComputeStatistics("max", [](const std::vector<double>& v) { return *std::max_element(v.begin(), v.end()); });
 
 }  // namespace

@@ -1,7 +1,7 @@
 // Chaining the UV curves of one contour into a loop, on a surface whose
-// contour has many trim edges. The chaining tests every remaining curve
-// against every chain curve and reads control points through the TOOLKIT
-// for each test, so its cost grows with the square of the edge count.
+// contour has many trim edges. The chaining reads each curve's end points
+// through the TOOLKIT once, then tests every remaining curve against every
+// chain curve: TOOLKIT reads grow with the edge count, comparisons faster.
 //
 //   BM_ChainTrimEdges/<edges>/<order>  order 0 = the contour's own order (as
 //                                      Creo visits edges), 1 = reversed,
@@ -10,8 +10,10 @@
 // After the iterations the same edges are chained in contour order (up to
 // three times) in the same run: counter ratio = this order's time per
 // chaining / contour order's time per chaining.
-// Counters: reads_per_edge = ProBsplinedataGet calls per edge in this order;
-// baseline_ms = the contour order's time per iteration.
+// Counters: reads_per_edge = ProBsplinedataGet calls per edge in this order
+// (1 for a loop of one chain); baseline_ms = the contour order's time per
+// iteration. Targets: 10^3 shuffled edges under 0.3 s, 10^4 in contour order
+// under 1 s.
 
 #include <benchmark/benchmark.h>
 
@@ -73,7 +75,7 @@ void BM_ChainTrimEdges(benchmark::State& state) {
         measured += seconds;
         state.SetIterationTime(seconds);
     }
-    // The baseline a few times only: at 10^3 edges it takes a fifth of a second.
+    // The baseline a few times only.
     const int baselineRuns = static_cast<int>(std::min<benchmark::IterationCount>(state.iterations(), 3));
     double baseline = 0;
     for (int i = 0; i < baselineRuns; ++i) baseline += chainSeconds(contourOrder, state);
@@ -87,12 +89,13 @@ void BM_ChainTrimEdges(benchmark::State& state) {
 }
 
 BENCHMARK(BM_ChainTrimEdges)
-    ->ArgsProduct({{10, 100, 1000}, {0, 1}})
-    ->Args({100, 2})
-    ->Args({300, 2})
+    ->ArgsProduct({{10, 100, 1000, 10000}, {0, 1}})
+    ->ArgsProduct({{10, 100}, {2}})
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
-// Shuffled 10^3 edges take tens of seconds: once.
-BENCHMARK(BM_ChainTrimEdges)->Args({1000, 2})->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+// Shuffled, the passes over the remaining curves grow with the cube of the
+// edge count: a few times at 10^3, once at 10^4 (minutes).
+BENCHMARK(BM_ChainTrimEdges)->Args({1000, 2})->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ChainTrimEdges)->Args({10000, 2})->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -30,6 +30,16 @@ private:
 // ProArrayFree on an array the TOOLKIT handed out; nothing for null.
 void freeToolkitArray(void* array);
 
+// A new TOOLKIT array of `count` elements (ProArrayAlloc), or null. Only such
+// arrays go to ProBsplinedataInit, and never back to ProArrayFree after it:
+// whether the initialiser copies or keeps them is the TOOLKIT's business.
+template <typename T>
+T* newToolkitArray(int count) {
+    ProArray array = nullptr;
+    if (ProArrayAlloc(count, static_cast<int>(sizeof(T)), 1, &array) != PRO_TK_NO_ERROR) return nullptr;
+    return static_cast<T*>(array);
+}
+
 // First and last control point of a curve, in u and v.
 struct TrimPoint {
     double u;

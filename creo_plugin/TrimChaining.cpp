@@ -1,5 +1,6 @@
 #include "creo_plugin/TrimChaining.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 
@@ -11,31 +12,93 @@ bool meets(const TrimPoint& a, const TrimPoint& b) {
     return std::fabs(a.u - b.u) < kTrimJoinTolerance && std::fabs(a.v - b.v) < kTrimJoinTolerance;
 }
 
-// Places `curve` right after or right before the first chain curve it meets.
-bool placeInChain(TrimLoop& chain, ProCurvedata* curve) {
+// A curve with its ends, read through the TOOLKIT once per assembly: the
+// chaining compares every remaining curve with every chain curve.
+struct EndedCurve {
+    ProCurvedata* curve;
     CurveEnds ends;
-    if (!readCurveEnds(curve, ends)) return false;
+    bool readable;
+};
+
+std::vector<EndedCurve> readEnds(const TrimLoop& curves) {
+    std::vector<EndedCurve> ended;
+    ended.reserve(curves.size());
+    for (ProCurvedata* curve : curves) {
+        EndedCurve entry{curve, {}, false};
+        entry.readable = readCurveEnds(curve, entry.ends);
+        ended.push_back(entry);
+    }
+    return ended;
+}
+
+using CurveIndices = std::vector<std::size_t>;  // into the curves read
+
+// Places curve `c` right after or right before the first chain curve it meets.
+bool placeInChain(const std::vector<EndedCurve>& curves, CurveIndices& chain, std::size_t c) {
+    const EndedCurve& curve = curves[c];
+    if (!curve.readable) return false;
     for (std::size_t i = 0; i < chain.size(); ++i) {
-        CurveEnds link;
-        if (!readCurveEnds(chain[i], link)) continue;
-        if (meets(link.end, ends.start)) {
-            chain.insert(chain.begin() + static_cast<std::ptrdiff_t>(i) + 1, curve);
+        const EndedCurve& link = curves[chain[i]];
+        if (!link.readable) continue;
+        if (meets(link.ends.end, curve.ends.start)) {
+            chain.insert(chain.begin() + static_cast<std::ptrdiff_t>(i) + 1, c);
             return true;
         }
-        if (meets(link.start, ends.end)) {
-            chain.insert(chain.begin() + static_cast<std::ptrdiff_t>(i), curve);
+        if (meets(link.ends.start, curve.ends.end)) {
+            chain.insert(chain.begin() + static_cast<std::ptrdiff_t>(i), c);
             return true;
         }
     }
     return false;
 }
 
+// Takes one chain out of `remaining`; the curves that stay keep their order.
+CurveIndices takeChain(const std::vector<EndedCurve>& curves, CurveIndices& remaining) {
+    CurveIndices chain;
+    std::vector<bool> placed(curves.size(), false);
+    bool placedAny = true;
+    while (placedAny && !remaining.empty()) {
+        placedAny = false;
+        for (std::size_t c : remaining) {
+            if (chain.empty() ? (chain.push_back(c), true) : placeInChain(curves, chain, c)) {
+                placed[c] = true;
+                placedAny = true;
+            }
+        }
+        remaining.erase(std::remove_if(remaining.begin(), remaining.end(), [&](std::size_t c) { return placed[c]; }),
+                        remaining.end());
+    }
+    return chain;
+}
+
+TrimLoop curvesAt(const std::vector<EndedCurve>& curves, const CurveIndices& indices) {
+    TrimLoop loop;
+    loop.reserve(indices.size());
+    for (std::size_t c : indices) loop.push_back(curves[c].curve);
+    return loop;
+}
+
+CurveIndices allOf(const std::vector<EndedCurve>& curves) {
+    CurveIndices indices(curves.size());
+    for (std::size_t c = 0; c < indices.size(); ++c) indices[c] = c;
+    return indices;
+}
+
 // A straight degree 1 curve from `from` to `to`, or null.
 ProCurvedata* makeBridge(const ProPoint3d& from, const ProPoint3d& to) {
-    const double knots[4] = {0.0, 0.0, 1.0, 1.0};
-    const ProPoint3d points[2] = {{from[0], from[1], from[2]}, {to[0], to[1], to[2]}};
+    double* knots = newToolkitArray<double>(4);
+    ProPoint3d* points = newToolkitArray<ProPoint3d>(2);
     ProCurvedata* bridge = nullptr;
-    if (ProCurvedataAlloc(&bridge) != PRO_TK_NO_ERROR || bridge == nullptr) return nullptr;
+    if (knots == nullptr || points == nullptr || ProCurvedataAlloc(&bridge) != PRO_TK_NO_ERROR || bridge == nullptr) {
+        freeToolkitArray(knots);
+        freeToolkitArray(points);
+        return nullptr;
+    }
+    const double unitKnots[4] = {0.0, 0.0, 1.0, 1.0};
+    std::copy(unitKnots, unitKnots + 4, knots);
+    std::copy(from, from + 3, points[0]);
+    std::copy(to, to + 3, points[1]);
+    // The arrays are handed over here, kept or copied: never freed after.
     if (ProBsplinedataInit(1, knots, nullptr, points, 4, 2, bridge) != PRO_TK_NO_ERROR) {
         ProCurvedataMemoryFree(bridge);
         return nullptr;
@@ -46,21 +109,10 @@ ProCurvedata* makeBridge(const ProPoint3d& from, const ProPoint3d& to) {
 }  // namespace
 
 TrimLoop chainTrimCurves(TrimLoop& remaining) {
-    TrimLoop chain;
-    bool placedAny = true;
-    while (placedAny && !remaining.empty()) {
-        placedAny = false;
-        for (std::size_t i = 0; i < remaining.size();) {
-            ProCurvedata* curve = remaining[i];
-            const bool placed = chain.empty() ? (chain.push_back(curve), true) : placeInChain(chain, curve);
-            if (placed) {
-                remaining.erase(remaining.begin() + static_cast<std::ptrdiff_t>(i));
-                placedAny = true;
-            } else {
-                ++i;
-            }
-        }
-    }
+    const std::vector<EndedCurve> curves = readEnds(remaining);
+    CurveIndices left = allOf(curves);
+    const TrimLoop chain = curvesAt(curves, takeChain(curves, left));
+    remaining = curvesAt(curves, left);
     return chain;
 }
 
@@ -80,8 +132,10 @@ void bridgeTrimChains(std::vector<TrimLoop>& chains) {
 }
 
 TrimLoop assembleTrimLoops(TrimLoop curves) {
+    const std::vector<EndedCurve> ended = readEnds(curves);
+    CurveIndices remaining = allOf(ended);
     std::vector<TrimLoop> chains;
-    while (!curves.empty()) chains.push_back(chainTrimCurves(curves));
+    while (!remaining.empty()) chains.push_back(curvesAt(ended, takeChain(ended, remaining)));
     if (chains.size() >= 2) bridgeTrimChains(chains);
     TrimLoop loop;
     for (TrimLoop& chain : chains) loop.insert(loop.end(), chain.begin(), chain.end());

@@ -38,14 +38,6 @@ bool turnsClockwise(const std::vector<TrimPoint>& polygon) {
     return cross < 0;
 }
 
-// A new TOOLKIT array of `count` elements, or null.
-template <typename T>
-T* newArray(int count) {
-    ProArray array = nullptr;
-    if (ProArrayAlloc(count, static_cast<int>(sizeof(T)), 1, &array) != PRO_TK_NO_ERROR) return nullptr;
-    return static_cast<T*>(array);
-}
-
 }  // namespace
 
 ProError reverseBsplineCurve(ProCurvedata* source, ProCurvedata* target) {
@@ -55,25 +47,25 @@ ProError reverseBsplineCurve(ProCurvedata* source, ProCurvedata* target) {
     if (from.knotCount == 0) return PRO_TK_BAD_INPUTS;
     const int nk = from.knotCount;
     const int np = from.pointCount;
-    double* knots = newArray<double>(nk);
-    double* weights = from.weights != nullptr ? newArray<double>(np) : nullptr;
-    ProPoint3d* points = newArray<ProPoint3d>(np);
-    ProError result = PRO_TK_OUT_OF_MEMORY;
-    if (knots != nullptr && points != nullptr && (from.weights == nullptr || weights != nullptr)) {
-        const double* k = from.knots;
-        knots[0] = k[0];
-        for (int i = 1; i < nk; ++i) knots[i] = knots[i - 1] + (k[nk - i] - k[nk - i - 1]);
-        for (int i = 0; i < np; ++i) {
-            if (weights != nullptr) weights[i] = from.weights[np - 1 - i];
-            for (int c = 0; c < 3; ++c) points[i][c] = from.points[np - 1 - i][c];
-        }
-        result = ProBsplinedataInit(from.degree, knots, weights, points, nk, np, target);
+    double* knots = newToolkitArray<double>(nk);
+    double* weights = from.weights != nullptr ? newToolkitArray<double>(np) : nullptr;
+    ProPoint3d* points = newToolkitArray<ProPoint3d>(np);
+    if (knots == nullptr || points == nullptr || (from.weights != nullptr && weights == nullptr)) {
+        freeToolkitArray(knots);
+        freeToolkitArray(weights);
+        freeToolkitArray(points);
+        return PRO_TK_OUT_OF_MEMORY;
     }
-    // The initialiser copies, so the new arrays are ours to free as well.
-    freeToolkitArray(knots);
-    freeToolkitArray(weights);
-    freeToolkitArray(points);
-    return result;
+    const double* k = from.knots;
+    knots[0] = k[0];
+    for (int i = 1; i < nk; ++i) knots[i] = knots[i - 1] + (k[nk - i] - k[nk - i - 1]);
+    for (int i = 0; i < np; ++i) {
+        if (weights != nullptr) weights[i] = from.weights[np - 1 - i];
+        for (int c = 0; c < 3; ++c) points[i][c] = from.points[np - 1 - i][c];
+    }
+    // The new arrays now belong to the target whatever the result; only the
+    // source's arrays are freed, when `from` goes.
+    return ProBsplinedataInit(from.degree, knots, weights, points, nk, np, target);
 }
 
 void orientTrimLoop(TrimLoop& loop, int traversal) {

@@ -50,7 +50,7 @@ LookSource lookOf(Session& s, const ProModelitem* item) {
 }  // namespace
 
 ProError ProSurfaceAppearancepropsGet(ProModelitem* item, ProSurfaceAppearanceProps* properties) {
-    Call call("ProSurfaceAppearancepropsGet", lookItemText(item));
+    Call call("ProSurfaceAppearancepropsGet", [&] { return lookItemText(item); });
     if (call.failed()) return call.failure();
     const LookSource source = lookOf(call.session(), item);
     if (source.appearance == nullptr || properties == nullptr) return call.done(PRO_TK_BAD_INPUTS);
@@ -68,7 +68,7 @@ ProError ProSurfaceAppearancepropsGet(ProModelitem* item, ProSurfaceAppearancePr
 }
 
 ProError ProSurfaceTexturepropsGet(ProModelitem* item, ProSurfaceTextureProps* properties) {
-    Call call("ProSurfaceTexturepropsGet", lookItemText(item));
+    Call call("ProSurfaceTexturepropsGet", [&] { return lookItemText(item); });
     if (call.failed()) return call.failure();
     const LookSource source = lookOf(call.session(), item);
     if (source.texture == nullptr || properties == nullptr) return call.done(PRO_TK_BAD_INPUTS);
@@ -79,8 +79,8 @@ ProError ProSurfaceTexturepropsGet(ProModelitem* item, ProSurfaceTextureProps* p
 }
 
 ProError ProTexturePathGet(wchar_t* name, int search, int* index, ProPath path) {
-    Call call("ProTexturePathGet", standin::toolkit::describe(name) + ", " + std::to_string(search) + ", " +
-                                       (index == nullptr ? "(null)" : std::to_string(*index)));
+    Call call("ProTexturePathGet", [&] { return standin::toolkit::describe(name) + ", " + std::to_string(search) + ", " +
+                                       (index == nullptr ? "(null)" : std::to_string(*index)); });
     if (call.failed()) return call.failure();
     if (name == nullptr || path == nullptr) return call.done(PRO_TK_BAD_INPUTS);
     const std::wstring fileName(name);

@@ -46,5 +46,10 @@ int ArrayLedger::count(const void* data) const {
     return block == nullptr ? -1 : block->count;
 }
 
+std::size_t ArrayLedger::byteSize(const void* data) const {
+    const auto* block = dynamic_cast<const Block*>(ledger_.find(Allocation::Array, data));
+    return block == nullptr ? 0 : static_cast<std::size_t>(block->count) * static_cast<std::size_t>(block->elementSize);
+}
+
 }  // namespace toolkit
 }  // namespace standin

@@ -25,6 +25,8 @@ public:
     bool contains(const void* data) const { return ledger_.contains(Allocation::Array, data); }
     // The element count, or -1 for a pointer that is not an array.
     int count(const void* data) const;
+    // The size in bytes, or 0 for a pointer that is not an array.
+    std::size_t byteSize(const void* data) const;
     // False for a pointer that is not an array.
     bool release(const void* data) { return ledger_.release(Allocation::Array, data); }
     std::size_t size() const { return ledger_.live(Allocation::Array); }

@@ -1,9 +1,9 @@
 #include <string>
 
 #include "platform/toolkit/pro_asmcomp.h"
-#include "platform/toolkit/session.h"
+#include "platform/toolkit/call.h"
 
-using standin::toolkit::session;
+using standin::toolkit::Call;
 
 namespace {
 
@@ -20,19 +20,18 @@ std::string idsText(const int* ids, int count) {
 }  // namespace
 
 ProError ProAsmcomppathInit(ProSolid owner, const int* ids, int count, ProAsmcomppath* path) {
-    auto& s = session();
-    const std::string args = std::string(owner == nullptr ? "no owner" : "owner") + ", " +
-                             idsText(ids, count) + ", " + std::to_string(count);
-    if (ProError failure = s.takeFailure("ProAsmcomppathInit")) {
-        return s.record("ProAsmcomppathInit", args, failure);
-    }
+    Call call("ProAsmcomppathInit", [&] {
+        return std::string(owner == nullptr ? "no owner" : "owner") + ", " + idsText(ids, count) + ", " +
+               std::to_string(count);
+    });
+    if (call.failed()) return call.failure();
     if (path == nullptr || count < 0 || count > PRO_MAX_ASSEM_LEVEL || (ids == nullptr && count > 0)) {
-        return s.record("ProAsmcomppathInit", args, PRO_TK_BAD_INPUTS);
+        return call.done(PRO_TK_BAD_INPUTS);
     }
     ProAsmcomppath built{};
     built.owner = owner;
     for (int i = 0; i < count; ++i) built.comp_id_table[i] = ids[i];
     built.table_num = count;
     *path = built;
-    return s.record("ProAsmcomppathInit", args, PRO_TK_NO_ERROR);
+    return call.done(PRO_TK_NO_ERROR);
 }

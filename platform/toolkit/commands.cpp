@@ -19,9 +19,9 @@ std::string commandName(uiCmdCmdId command) {
 
 ProError ProCmdActionAdd(const char* name, uiCmdCmdActFn action, uiCmdPriority priority, uiCmdAccessFn access,
                          ProBoolean allowInNonActiveWindow, ProBoolean allowInAccessoryWindow, uiCmdCmdId* command) {
-    Call call("ProCmdActionAdd", describe(name) + ", priority " + std::to_string(priority) + ", " +
+    Call call("ProCmdActionAdd", [&] { return describe(name) + ", priority " + std::to_string(priority) + ", " +
                                      std::to_string(allowInNonActiveWindow) + ", " +
-                                     std::to_string(allowInAccessoryWindow));
+                                     std::to_string(allowInAccessoryWindow); });
     if (call.failed()) return call.failure();
     if (name == nullptr || name[0] == '\0' || action == nullptr || command == nullptr) {
         return call.done(PRO_TK_BAD_INPUTS);
@@ -44,8 +44,8 @@ ProError ProCmdActionAdd(const char* name, uiCmdCmdActFn action, uiCmdPriority p
 
 ProError ProCmdDesignate(uiCmdCmdId command, const char* labelKey, const char* helpKey, const char* description,
                          const wchar_t* messageFile) {
-    Call call("ProCmdDesignate", commandName(command) + ", " + describe(labelKey) + ", " + describe(helpKey) + ", " +
-                                     describe(description) + ", " + describe(messageFile));
+    Call call("ProCmdDesignate", [&] { return commandName(command) + ", " + describe(labelKey) + ", " + describe(helpKey) + ", " +
+                                     describe(description) + ", " + describe(messageFile); });
     if (call.failed()) return call.failure();
     auto& s = call.session();
     ui_cmd_command* known = s.findCommand(command);
@@ -61,7 +61,7 @@ ProError ProCmdDesignate(uiCmdCmdId command, const char* labelKey, const char* h
 }
 
 ProError ProCmdIconSet(uiCmdCmdId command, const char* iconFile) {
-    Call call("ProCmdIconSet", commandName(command) + ", " + describe(iconFile));
+    Call call("ProCmdIconSet", [&] { return commandName(command) + ", " + describe(iconFile); });
     if (call.failed()) return call.failure();
     ui_cmd_command* known = call.session().findCommand(command);
     if (known == nullptr || iconFile == nullptr) return call.done(PRO_TK_BAD_INPUTS);

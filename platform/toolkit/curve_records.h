@@ -46,4 +46,6 @@ inline bool holdsOneWeightPerPoint(const BsplineSurface& surface) {
 // The record behind a ProCurvedata.
 struct pro_curvedata {
     standin::toolkit::CurveData curve;
+    // TOOLKIT arrays ProBsplinedataInit took over; released with the record.
+    std::vector<const void*> arrays;
 };

@@ -47,7 +47,7 @@ const pro_facet_vertex* findVertex(ProFacetVertex vertex) {
 }  // namespace
 
 ProError ProFacetVerticesGet(ProFacet facet, ProFacetVertex** vertices) {
-    Call call("ProFacetVerticesGet", facetText(facet));
+    Call call("ProFacetVerticesGet", [&] { return facetText(facet); });
     if (call.failed()) return call.failure();
     const pro_facet* record = call.session().findFacet(facet);
     if (record == nullptr || vertices == nullptr) return call.done(PRO_TK_BAD_INPUTS);
@@ -60,7 +60,7 @@ ProError ProFacetVerticesGet(ProFacet facet, ProFacetVertex** vertices) {
 }
 
 ProError ProFacetverticesFree(ProFacetVertex* vertices) {
-    Call call("ProFacetverticesFree", "");
+    Call call("ProFacetverticesFree", [&] { return ""; });
     if (call.failed()) return call.failure();
     if (vertices == nullptr) return call.done(PRO_TK_BAD_INPUTS);
     if (!call.session().releaseAllocation(Allocation::FacetVertices, vertices, "ProFacetverticesFree")) {
@@ -70,7 +70,7 @@ ProError ProFacetverticesFree(ProFacetVertex* vertices) {
 }
 
 ProError ProFacetNormalGet(ProFacet facet, ProVector normal) {
-    Call call("ProFacetNormalGet", facetText(facet));
+    Call call("ProFacetNormalGet", [&] { return facetText(facet); });
     if (call.failed()) return call.failure();
     const pro_facet* record = call.session().findFacet(facet);
     if (record == nullptr || normal == nullptr) return call.done(PRO_TK_BAD_INPUTS);
@@ -79,7 +79,7 @@ ProError ProFacetNormalGet(ProFacet facet, ProVector normal) {
 }
 
 ProError ProFacetvertexPointGet(ProFacetVertex vertex, Pro3dPnt point) {
-    Call call("ProFacetvertexPointGet", "");
+    Call call("ProFacetvertexPointGet", [&] { return ""; });
     if (call.failed()) return call.failure();
     const pro_facet_vertex* record = findVertex(vertex);
     if (record == nullptr || point == nullptr) {

@@ -24,7 +24,7 @@ Feature* findFeature(const ProFeature* feature) {
 
 ProError ProSolidFeatVisit(ProSolid solid, ProFeatureVisitAction action, ProFeatureFilterAction filter,
                            ProAppData data) {
-    Call call("ProSolidFeatVisit", session().describeModel(solid));
+    Call call("ProSolidFeatVisit", [&] { return session().describeModel(solid); });
     if (call.failed()) return call.failure();
     pro_model* model = call.session().findModel(solid);
     if (model == nullptr || action == nullptr) return call.done(PRO_TK_BAD_INPUTS);
@@ -33,7 +33,7 @@ ProError ProSolidFeatVisit(ProSolid solid, ProFeatureVisitAction action, ProFeat
 }
 
 ProError ProFeatureTypeGet(ProFeature* feature, ProFeattype* type) {
-    Call call("ProFeatureTypeGet", featureText(feature));
+    Call call("ProFeatureTypeGet", [&] { return featureText(feature); });
     if (call.failed()) return call.failure();
     const Feature* known = findFeature(feature);
     if (known == nullptr || type == nullptr) return call.done(PRO_TK_BAD_INPUTS);
@@ -42,7 +42,7 @@ ProError ProFeatureTypeGet(ProFeature* feature, ProFeattype* type) {
 }
 
 ProError ProFeatureStatusGet(ProFeature* feature, ProFeatStatus* status) {
-    Call call("ProFeatureStatusGet", featureText(feature));
+    Call call("ProFeatureStatusGet", [&] { return featureText(feature); });
     if (call.failed()) return call.failure();
     const Feature* known = findFeature(feature);
     if (known == nullptr || status == nullptr) return call.done(PRO_TK_BAD_INPUTS);
@@ -51,7 +51,7 @@ ProError ProFeatureStatusGet(ProFeature* feature, ProFeatStatus* status) {
 }
 
 ProError ProAsmcompMdlGet(ProAsmcomp* component, ProMdl* model) {
-    Call call("ProAsmcompMdlGet", featureText(component));
+    Call call("ProAsmcompMdlGet", [&] { return featureText(component); });
     if (call.failed()) return call.failure();
     const Feature* known = findFeature(component);
     if (known == nullptr || model == nullptr) return call.done(PRO_TK_BAD_INPUTS);
@@ -70,7 +70,7 @@ ProError ProAsmcomppathTrfGet(ProAsmcomppath* path, ProBoolean bottom_up, ProMat
         }
         args += ")";
     }
-    Call call("ProAsmcomppathTrfGet", args + ", " + std::to_string(bottom_up));
+    Call call("ProAsmcomppathTrfGet", [&] { return args + ", " + std::to_string(bottom_up); });
     if (call.failed()) return call.failure();
     if (path == nullptr || transform == nullptr || bottom_up != PRO_B_TRUE) return call.done(PRO_TK_BAD_INPUTS);
     pro_model* level = call.session().findModel(path->owner);

@@ -5,6 +5,8 @@
 #include <map>
 #include <utility>
 
+#include "platform/toolkit/array_ledger.h"
+
 namespace standin {
 namespace toolkit {
 namespace fixtures {
@@ -256,9 +258,17 @@ ProCurvedata* newCurveRecord(const CurveData& curve) {
     if (ProCurvedataAlloc(&record) != PRO_TK_NO_ERROR) return nullptr;
     std::vector<double> points;
     for (const Point3& p : curve.points) points.insert(points.end(), p.begin(), p.end());
-    if (ProBsplinedataInit(curve.degree, curve.knots.data(), curve.weights ? curve.weights->data() : nullptr,
-                           reinterpret_cast<const ProPoint3d*>(points.data()), static_cast<int>(curve.knots.size()),
-                           static_cast<int>(curve.points.size()), record) != PRO_TK_NO_ERROR) {
+    // The initialiser takes over TOOLKIT arrays only.
+    auto& arrays = session().arrays();
+    const int knotCount = static_cast<int>(curve.knots.size());
+    const int pointCount = static_cast<int>(curve.points.size());
+    const void* knots = arrays.allocateCopy(knotCount, sizeof(double), 1, curve.knots.data());
+    const void* weights = curve.weights ? arrays.allocateCopy(static_cast<int>(curve.weights->size()), sizeof(double), 1,
+                                                              curve.weights->data())
+                                        : nullptr;
+    const void* copied = arrays.allocateCopy(pointCount, sizeof(ProPoint3d), 1, points.data());
+    if (ProBsplinedataInit(curve.degree, static_cast<const double*>(knots), static_cast<const double*>(weights),
+                           static_cast<const ProPoint3d*>(copied), knotCount, pointCount, record) != PRO_TK_NO_ERROR) {
         ProCurvedataMemoryFree(record);
         return nullptr;
     }

@@ -31,7 +31,7 @@ std::string surfaceDataText(const void* data) {
 }  // namespace
 
 ProError ProSurfaceIdGet(ProSurface surface, int* id) {
-    Call call("ProSurfaceIdGet", surfaceText(surface));
+    Call call("ProSurfaceIdGet", [&] { return surfaceText(surface); });
     if (call.failed()) return call.failure();
     const pro_surface* known = call.session().findSurface(surface);
     if (known == nullptr || id == nullptr) return call.done(PRO_TK_BAD_INPUTS);
@@ -41,7 +41,7 @@ ProError ProSurfaceIdGet(ProSurface surface, int* id) {
 
 ProError ProSurfaceContourVisit(ProSurface surface, ProSurfaceContourVisitAction action,
                                 ProSurfaceContourFilterAction filter, ProAppData data) {
-    Call call("ProSurfaceContourVisit", surfaceText(surface));
+    Call call("ProSurfaceContourVisit", [&] { return surfaceText(surface); });
     if (call.failed()) return call.failure();
     const pro_surface* known = call.session().findSurface(surface);
     if (known == nullptr || action == nullptr) return call.done(PRO_TK_BAD_INPUTS);
@@ -56,7 +56,7 @@ ProError ProSurfaceContourVisit(ProSurface surface, ProSurfaceContourVisitAction
 }
 
 ProError ProContourTraversalGet(ProContour contour, ProContourTraversal* traversal) {
-    Call call("ProContourTraversalGet", pointerText(contour));
+    Call call("ProContourTraversalGet", [&] { return pointerText(contour); });
     if (call.failed()) return call.failure();
     const pro_contour* known = call.session().findContour(contour);
     if (known == nullptr || traversal == nullptr) return call.done(PRO_TK_BAD_INPUTS);
@@ -67,7 +67,7 @@ ProError ProContourTraversalGet(ProContour contour, ProContourTraversal* travers
 
 ProError ProContourEdgeVisit(ProSurface surface, ProContour contour, ProContourEdgeVisitAction action,
                              ProContourEdgeFilterAction filter, ProAppData data) {
-    Call call("ProContourEdgeVisit", surfaceText(surface));
+    Call call("ProContourEdgeVisit", [&] { return surfaceText(surface); });
     if (call.failed()) return call.failure();
     const pro_surface* owner = call.session().findSurface(surface);
     const pro_contour* known = call.session().findContour(contour);
@@ -87,7 +87,7 @@ ProError ProContourEdgeVisit(ProSurface surface, ProContour contour, ProContourE
 }
 
 ProError ProEdgeIdGet(ProEdge edge, int* id) {
-    Call call("ProEdgeIdGet", pointerText(edge));
+    Call call("ProEdgeIdGet", [&] { return pointerText(edge); });
     if (call.failed()) return call.failure();
     const pro_edge* known = call.session().findEdge(edge);
     if (known == nullptr || id == nullptr) return call.done(PRO_TK_BAD_INPUTS);
@@ -96,7 +96,7 @@ ProError ProEdgeIdGet(ProEdge edge, int* id) {
 }
 
 ProError ProSurfaceDataGet(ProSurface surface, ProGeomitemdata** data) {
-    Call call("ProSurfaceDataGet", surfaceText(surface));
+    Call call("ProSurfaceDataGet", [&] { return surfaceText(surface); });
     if (call.failed()) return call.failure();
     const pro_surface* known = call.session().findSurface(surface);
     if (known == nullptr || data == nullptr) return call.done(PRO_TK_BAD_INPUTS);
@@ -115,7 +115,7 @@ ProError ProSurfaceDataGet(ProSurface surface, ProGeomitemdata** data) {
 }
 
 ProError ProGeomitemdataFree(ProGeomitemdata** data) {
-    Call call("ProGeomitemdataFree", data == nullptr ? "(null)" : pointerText(*data));
+    Call call("ProGeomitemdataFree", [&] { return data == nullptr ? "(null)" : pointerText(*data); });
     if (call.failed()) return call.failure();
     if (data == nullptr || *data == nullptr) return call.done(PRO_TK_BAD_INPUTS);
     auto* held = dynamic_cast<GeometryDataHeld*>(
@@ -129,7 +129,7 @@ ProError ProGeomitemdataFree(ProGeomitemdata** data) {
 }
 
 ProError ProSurfacedataContourArrayGet(ProSurfacedata* data, ProContourdata** contours) {
-    Call call("ProSurfacedataContourArrayGet", surfaceDataText(data));
+    Call call("ProSurfacedataContourArrayGet", [&] { return surfaceDataText(data); });
     if (call.failed()) return call.failure();
     const pro_surface_data* known = standin::toolkit::findSurfaceData(data);
     if (known == nullptr || contours == nullptr || known->contours == nullptr) return call.done(PRO_TK_BAD_INPUTS);
@@ -138,7 +138,7 @@ ProError ProSurfacedataContourArrayGet(ProSurfacedata* data, ProContourdata** co
 }
 
 ProError tkSurfaceDataGet(ProSurfacedata* data, ProSurfaceshapedata** shape, int* id) {
-    Call call("tkSurfaceDataGet", surfaceDataText(data));
+    Call call("tkSurfaceDataGet", [&] { return surfaceDataText(data); });
     if (call.failed()) return call.failure();
     pro_surface_data* known = standin::toolkit::findSurfaceData(data);
     if (known == nullptr) return call.done(PRO_TK_BAD_INPUTS);
@@ -151,7 +151,7 @@ ProError ProBsplinesrfdataGet(ProSurfaceshapedata* shape, int degree[2], double*
                               double** weights, ProPoint3d** points, int* num_u_knots, int* num_v_knots,
                               int* num_points) {
     static_assert(sizeof(standin::toolkit::Point3) == sizeof(ProPoint3d), "points are three doubles");
-    Call call("ProBsplinesrfdataGet", pointerText(shape));
+    Call call("ProBsplinesrfdataGet", [&] { return pointerText(shape); });
     if (call.failed()) return call.failure();
     pro_surface_shape* known = standin::toolkit::findSurfaceShape(shape);
     if (known == nullptr) return call.done(PRO_TK_BAD_INPUTS);

@@ -25,7 +25,7 @@ pro_intf_data* findConverted(ProIntfData data) {
 
 template <typename Items>
 ProError countOf(const char* function, ProIntfData data, const Items& (*items)(const pro_intf_data&), int* count) {
-    Call call(function, pointerText(data));
+    Call call(function, [&] { return pointerText(data); });
     if (call.failed()) return call.failure();
     const pro_intf_data* known = findConverted(data);
     if (known == nullptr || count == nullptr) return call.done(PRO_TK_BAD_INPUTS);
@@ -42,7 +42,7 @@ const std::vector<IntfRecipe::Quilt>& quiltsOf(const pro_intf_data& data) { retu
 }  // namespace
 
 ProError ProIntfDataAlloc(ProIntfData* data) {
-    Call call("ProIntfDataAlloc", "");
+    Call call("ProIntfDataAlloc", [&] { return ""; });
     if (call.failed()) return call.failure();
     if (data == nullptr) return call.done(PRO_TK_BAD_INPUTS);
     *data = call.session().ledger().make(Allocation::InterfaceData, pro_intf_data{});
@@ -53,7 +53,7 @@ ProError ProPartToProIntfData(ProSolid solid, ProIntfConversionOptions options, 
     char optionText[80];
     std::snprintf(optionText, sizeof optionText, "edges 0x%x, curves %d, surfaces %d", options.edge_representation,
                   options.curve_conversion, options.surface_conversion);
-    Call call("ProPartToProIntfData", session().describeModel(solid) + ", " + optionText);
+    Call call("ProPartToProIntfData", [&] { return session().describeModel(solid) + ", " + optionText; });
     if (call.failed()) return call.failure();
     const pro_model* model = call.session().findModel(solid);
     pro_intf_data* known = call.session().ledger().findValue<pro_intf_data>(Allocation::InterfaceData, data);
@@ -65,7 +65,7 @@ ProError ProPartToProIntfData(ProSolid solid, ProIntfConversionOptions options, 
 }
 
 ProError ProIntfDataFree(ProIntfData data) {
-    Call call("ProIntfDataFree", pointerText(data));
+    Call call("ProIntfDataFree", [&] { return pointerText(data); });
     if (call.failed()) return call.failure();
     if (data == nullptr) return call.done(PRO_TK_BAD_INPUTS);
     pro_intf_data* known = call.session().ledger().findValue<pro_intf_data>(Allocation::InterfaceData, data);
@@ -81,7 +81,7 @@ ProError ProIntfDataEdgeCount(ProIntfData data, int* count) {
 }
 
 ProError ProIntfDataEdgeGet(ProIntfData data, int index, ProEdgedata** edge) {
-    Call call("ProIntfDataEdgeGet", indexText(data, index));
+    Call call("ProIntfDataEdgeGet", [&] { return indexText(data, index); });
     if (call.failed()) return call.failure();
     const pro_intf_data* known = findConverted(data);
     if (known == nullptr || edge == nullptr || !inRange(index, known->edges.size())) {
@@ -95,7 +95,7 @@ ProError ProIntfDataEdgeGet(ProIntfData data, int index, ProEdgedata** edge) {
 
 ProError ProEdgedataGet(ProEdgedata* edge, int* id, int surface_ids[2], ProEdgeDir directions[2],
                         ProCurvedata* uv_curves[2]) {
-    Call call("ProEdgedataGet", pointerText(edge));
+    Call call("ProEdgedataGet", [&] { return pointerText(edge); });
     if (call.failed()) return call.failure();
     auto& ledger = call.session().ledger();
     const pro_edge_data* known = ledger.findValue<pro_edge_data>(Allocation::EdgeData, edge);
@@ -118,7 +118,7 @@ ProError ProEdgedataGet(ProEdgedata* edge, int* id, int surface_ids[2], ProEdgeD
 }
 
 ProError ProEdgedataMemoryFree(ProEdgedata* edge) {
-    Call call("ProEdgedataMemoryFree", pointerText(edge));
+    Call call("ProEdgedataMemoryFree", [&] { return pointerText(edge); });
     if (call.failed()) return call.failure();
     if (edge == nullptr) return call.done(PRO_TK_BAD_INPUTS);
     if (!call.session().releaseAllocation(Allocation::EdgeData, edge, "ProEdgedataMemoryFree")) {
@@ -132,7 +132,7 @@ ProError ProIntfDataSurfaceCount(ProIntfData data, int* count) {
 }
 
 ProError ProIntfDataSurfaceGet(ProIntfData data, int index, ProSurfacedata** surface) {
-    Call call("ProIntfDataSurfaceGet", indexText(data, index));
+    Call call("ProIntfDataSurfaceGet", [&] { return indexText(data, index); });
     if (call.failed()) return call.failure();
     const pro_intf_data* known = findConverted(data);
     if (known == nullptr || surface == nullptr || !inRange(index, known->surfaces.size())) {
@@ -145,7 +145,7 @@ ProError ProIntfDataSurfaceGet(ProIntfData data, int index, ProSurfacedata** sur
 }
 
 ProError ProIntfDataDatumCount(ProIntfData data, int* count) {
-    Call call("ProIntfDataDatumCount", pointerText(data));
+    Call call("ProIntfDataDatumCount", [&] { return pointerText(data); });
     if (call.failed()) return call.failure();
     const pro_intf_data* known = findConverted(data);
     if (known == nullptr || count == nullptr) return call.done(PRO_TK_BAD_INPUTS);
@@ -158,7 +158,7 @@ ProError ProIntfDataQuiltCount(ProIntfData data, int* count) {
 }
 
 ProError ProIntfDataQuiltGet(ProIntfData data, int index, ProQuiltdata** quilt) {
-    Call call("ProIntfDataQuiltGet", indexText(data, index));
+    Call call("ProIntfDataQuiltGet", [&] { return indexText(data, index); });
     if (call.failed()) return call.failure();
     const pro_intf_data* known = findConverted(data);
     if (known == nullptr || quilt == nullptr || !inRange(index, known->quilts.size())) {
@@ -177,7 +177,7 @@ ProError ProIntfDataQuiltGet(ProIntfData data, int index, ProQuiltdata** quilt) 
 }
 
 ProError tkQuiltDataIdGet(ProQuiltdata* quilt, int* id) {
-    Call call("tkQuiltDataIdGet", pointerText(quilt));
+    Call call("tkQuiltDataIdGet", [&] { return pointerText(quilt); });
     if (call.failed()) return call.failure();
     const ProQuiltdata* known = call.session().ledger().findValue<ProQuiltdata>(Allocation::QuiltData, quilt);
     if (known == nullptr || id == nullptr) return call.done(PRO_TK_BAD_INPUTS);
@@ -186,7 +186,7 @@ ProError tkQuiltDataIdGet(ProQuiltdata* quilt, int* id) {
 }
 
 ProError ProQuiltdataMemoryFree(ProQuiltdata* quilt) {
-    Call call("ProQuiltdataMemoryFree", pointerText(quilt));
+    Call call("ProQuiltdataMemoryFree", [&] { return pointerText(quilt); });
     if (call.failed()) return call.failure();
     if (quilt == nullptr) return call.done(PRO_TK_BAD_INPUTS);
     const ProQuiltdata* known = call.session().ledger().findValue<ProQuiltdata>(Allocation::QuiltData, quilt);

@@ -13,10 +13,9 @@ using standin::toolkit::LayerItem;
 using standin::toolkit::session;
 
 ProError ProLayeritemLayersGet(ProAssembly assembly, ProLayerItem* item, ProLayer** layers) {
-    Call call("ProLayeritemLayersGet",
-              item == nullptr ? std::string("(null layer item)")
+    Call call("ProLayeritemLayersGet", [&] { return item == nullptr ? std::string("(null layer item)")
                               : "layer item " + std::to_string(item->type) + " " + std::to_string(item->id) +
-                                    " of " + session().describeModel(item->owner));
+                                    " of " + session().describeModel(item->owner); });
     if (call.failed()) return call.failure();
     pro_model* owner = item == nullptr ? nullptr : call.session().findModel(item->owner);
     // Only the layers of the item's own model are modelled.
@@ -41,9 +40,8 @@ ProError ProLayeritemLayersGet(ProAssembly assembly, ProLayerItem* item, ProLaye
 }
 
 ProError ProLayerDisplaystatusGet(ProLayer* layer, ProLayerDisplay* status) {
-    Call call("ProLayerDisplaystatusGet",
-              layer == nullptr ? std::string("(null layer)")
-                               : "layer " + std::to_string(layer->id) + " of " + session().describeModel(layer->owner));
+    Call call("ProLayerDisplaystatusGet", [&] { return layer == nullptr ? std::string("(null layer)")
+                               : "layer " + std::to_string(layer->id) + " of " + session().describeModel(layer->owner); });
     if (call.failed()) return call.failure();
     pro_model* owner = layer == nullptr ? nullptr : call.session().findModel(layer->owner);
     const Layer* known = owner == nullptr || layer->type != standin::toolkit::kItemLayer ? nullptr : owner->layers.find(layer->id);

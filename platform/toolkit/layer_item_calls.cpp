@@ -19,7 +19,7 @@ std::string layerItemText(const ProLayerItem* item) {
 
 ProError ProLayerItemInit(ProLayerType type, int id, ProMdl owner, ProLayerItem* item) {
     const ProLayerItem made{type, id, owner};
-    Call call("ProLayerItemInit", layerItemText(&made));
+    Call call("ProLayerItemInit", [&] { return layerItemText(&made); });
     if (call.failed()) return call.failure();
     if (item == nullptr || call.session().findModel(owner) == nullptr) return call.done(PRO_TK_BAD_INPUTS);
     *item = made;
@@ -27,7 +27,7 @@ ProError ProLayerItemInit(ProLayerType type, int id, ProMdl owner, ProLayerItem*
 }
 
 ProError ProLayeritemStatusGet(ProLayerItem* item, ProLayer* layer, ProLayerItemStatus* status) {
-    Call call("ProLayeritemStatusGet", layerItemText(item) + (layer == nullptr ? ", no layer" : ", a layer"));
+    Call call("ProLayeritemStatusGet", [&] { return layerItemText(item) + (layer == nullptr ? ", no layer" : ", a layer"); });
     if (call.failed()) return call.failure();
     pro_model* owner = item == nullptr ? nullptr : call.session().findModel(item->owner);
     // Only the status on the layers as a whole is modelled.

@@ -24,7 +24,7 @@ std::string itemText(const ProModelitem* item) {
 }  // namespace
 
 ProError ProMdlCurrentGet(ProMdl* model) {
-    Call call("ProMdlCurrentGet", "");
+    Call call("ProMdlCurrentGet", [&] { return ""; });
     if (call.failed()) return call.failure();
     if (model == nullptr) return call.done(PRO_TK_BAD_INPUTS);
     if (call.session().current() == nullptr) return call.done(PRO_TK_BAD_CONTEXT);
@@ -33,7 +33,7 @@ ProError ProMdlCurrentGet(ProMdl* model) {
 }
 
 ProError ProModeCurrentGet(ProMode* mode) {
-    Call call("ProModeCurrentGet", "");
+    Call call("ProModeCurrentGet", [&] { return ""; });
     if (call.failed()) return call.failure();
     if (mode == nullptr) return call.done(PRO_TK_BAD_INPUTS);
     if (call.session().current() == nullptr) return call.done(PRO_TK_BAD_CONTEXT);
@@ -42,7 +42,7 @@ ProError ProModeCurrentGet(ProMode* mode) {
 }
 
 ProError ProMdlNameGet(ProMdl model, ProName name) {
-    Call call("ProMdlNameGet", session().describeModel(model));
+    Call call("ProMdlNameGet", [&] { return session().describeModel(model); });
     if (call.failed()) return call.failure();
     pro_model* known = call.session().findModel(model);
     if (known == nullptr || name == nullptr) return call.done(PRO_TK_BAD_INPUTS);
@@ -51,7 +51,7 @@ ProError ProMdlNameGet(ProMdl model, ProName name) {
 }
 
 ProError ProMdlTypeGet(ProMdl model, ProMdlType* type) {
-    Call call("ProMdlTypeGet", session().describeModel(model));
+    Call call("ProMdlTypeGet", [&] { return session().describeModel(model); });
     if (call.failed()) return call.failure();
     pro_model* known = call.session().findModel(model);
     if (known == nullptr || type == nullptr) return call.done(PRO_TK_BAD_INPUTS);
@@ -60,7 +60,7 @@ ProError ProMdlTypeGet(ProMdl model, ProMdlType* type) {
 }
 
 ProError ProMdlPrincipalunitsystemGet(ProMdl model, ProUnitsystem* system) {
-    Call call("ProMdlPrincipalunitsystemGet", session().describeModel(model));
+    Call call("ProMdlPrincipalunitsystemGet", [&] { return session().describeModel(model); });
     if (call.failed()) return call.failure();
     pro_model* known = call.session().findModel(model);
     if (known == nullptr || system == nullptr) return call.done(PRO_TK_BAD_INPUTS);
@@ -70,9 +70,8 @@ ProError ProMdlPrincipalunitsystemGet(ProMdl model, ProUnitsystem* system) {
 }
 
 ProError ProUnitsystemUnitGet(ProUnitsystem* system, ProUnitType type, ProUnititem* unit) {
-    Call call("ProUnitsystemUnitGet",
-              (system == nullptr ? std::string("(null system)") : session().describeModel(system->owner)) + ", " +
-                  std::to_string(type));
+    Call call("ProUnitsystemUnitGet", [&] { return (system == nullptr ? std::string("(null system)") : session().describeModel(system->owner)) + ", " +
+                  std::to_string(type); });
     if (call.failed()) return call.failure();
     if (system == nullptr || unit == nullptr) return call.done(PRO_TK_BAD_INPUTS);
     pro_model* known = call.session().findModel(system->owner);
@@ -83,7 +82,7 @@ ProError ProUnitsystemUnitGet(ProUnitsystem* system, ProUnitType type, ProUnitit
 }
 
 ProError ProMdlVerstampGet(ProMdl model, ProVerstamp* stamp) {
-    Call call("ProMdlVerstampGet", session().describeModel(model));
+    Call call("ProMdlVerstampGet", [&] { return session().describeModel(model); });
     if (call.failed()) return call.failure();
     pro_model* known = call.session().findModel(model);
     if (known == nullptr || stamp == nullptr) return call.done(PRO_TK_BAD_INPUTS);
@@ -92,7 +91,7 @@ ProError ProMdlVerstampGet(ProMdl model, ProVerstamp* stamp) {
 }
 
 int ProVerstampEqual(ProVerstamp a, ProVerstamp b) {
-    Call call("ProVerstampEqual", "");
+    Call call("ProVerstampEqual", [&] { return ""; });
     if (call.failed()) return call.failure();
     const pro_verstamp* first = call.session().findVerstamp(a);
     const pro_verstamp* second = call.session().findVerstamp(b);
@@ -104,7 +103,7 @@ int ProVerstampEqual(ProVerstamp a, ProVerstamp b) {
 }
 
 ProError ProMdlToModelitem(ProMdl model, ProModelitem* item) {
-    Call call("ProMdlToModelitem", session().describeModel(model));
+    Call call("ProMdlToModelitem", [&] { return session().describeModel(model); });
     if (call.failed()) return call.failure();
     pro_model* known = call.session().findModel(model);
     if (known == nullptr || item == nullptr) return call.done(PRO_TK_BAD_INPUTS);
@@ -113,7 +112,7 @@ ProError ProMdlToModelitem(ProMdl model, ProModelitem* item) {
 }
 
 ProError ProModelitemNameGet(ProModelitem* item, ProName name) {
-    Call call("ProModelitemNameGet", itemText(item));
+    Call call("ProModelitemNameGet", [&] { return itemText(item); });
     if (call.failed()) return call.failure();
     if (item == nullptr || name == nullptr) return call.done(PRO_TK_BAD_INPUTS);
     pro_model* owner = call.session().findModel(item->owner);

@@ -11,8 +11,8 @@ using standin::toolkit::session;
 
 ProError ProSelect(const char* option, int max_count, ProSelection* p_in_sel, ProSelFunctions* sel_func,
                    ProSelectionEnv sel_env, ProSelAppAction appl_act_data, ProSelection** p_sel, int* p_n_sel) {
-    Call call("ProSelect", (option == nullptr ? std::string("(null)") : "\"" + std::string(option) + "\"") + ", " +
-                               std::to_string(max_count));
+    Call call("ProSelect", [&] { return (option == nullptr ? std::string("(null)") : "\"" + std::string(option) + "\"") + ", " +
+                               std::to_string(max_count); });
     if (call.failed()) return call.failure();
     (void)p_in_sel;
     (void)sel_func;
@@ -47,7 +47,7 @@ ProError ProSelectionAsmcomppathGet(ProSelection selection, ProAsmcomppath* path
         }
         args += ")";
     }
-    Call call("ProSelectionAsmcomppathGet", args);
+    Call call("ProSelectionAsmcomppathGet", [&] { return args; });
     if (call.failed()) return call.failure();
     if (known == nullptr || path == nullptr) return call.done(PRO_TK_BAD_INPUTS);
     if (!known->pathReadable) return call.done(PRO_TK_E_NOT_FOUND);

@@ -47,7 +47,8 @@ void Session::reset() {
     standin::clearFailures();
     quiet_ = false;
     calls_.clear();
-    callCounts_.clear();
+    // Call sites keep references to their counters.
+    for (auto& count : callCounts_) count.second = 0;
     dialogs_->clear();
     ledger_->clear();
     misuses_.clear();

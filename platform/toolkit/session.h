@@ -217,6 +217,15 @@ public:
     // ---- Call log: every call, in order. Quiet, only the count per
     // function is kept (benchmarks, the host program).
     ProError record(const char* function, std::string arguments, ProError result);
+    // The same through the function's counter (callCounter), without a look-up.
+    ProError record(std::size_t& counter, const char* function, std::string arguments, ProError result) {
+        ++counter;
+        if (!quiet_) calls_.push_back(CallRecord{function, std::move(arguments), result});
+        return result;
+    }
+    // The count of a function's calls; the reference stays valid for the
+    // session's life (reset sets counts to 0 and keeps them).
+    std::size_t& callCounter(const char* function) { return callCounts_[function]; }
     void setQuietCallLog(bool quiet) { quiet_ = quiet; }
     bool quietCallLog() const { return quiet_; }
     const std::vector<CallRecord>& calls() const { return calls_; }
@@ -278,7 +287,7 @@ private:
     std::map<std::string, ProError> failureCodes_;
     bool quiet_ = false;
     std::vector<CallRecord> calls_;
-    std::unordered_map<std::string, std::size_t> callCounts_;
+    std::unordered_map<std::string, std::size_t> callCounts_;  // its elements never move
     std::unique_ptr<AllocationLedger> ledger_;
     std::unique_ptr<ArrayLedger> arrays_;
     std::unique_ptr<DialogEngine> dialogs_;

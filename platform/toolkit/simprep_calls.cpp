@@ -51,7 +51,7 @@ HeldSimprepData* findData(const ProSimprepdata* data) {
 
 ProError ProSolidSimprepVisit(ProSolid solid, ProSimprepFilterAction filter, ProSimprepVisitAction action,
                               ProAppData data) {
-    Call call("ProSolidSimprepVisit", session().describeModel(solid));
+    Call call("ProSolidSimprepVisit", [&] { return session().describeModel(solid); });
     if (call.failed()) return call.failure();
     pro_model* model = call.session().findModel(solid);
     if (model == nullptr || action == nullptr) return call.done(PRO_TK_BAD_INPUTS);
@@ -60,7 +60,7 @@ ProError ProSolidSimprepVisit(ProSolid solid, ProSimprepFilterAction filter, Pro
 }
 
 ProError ProSimprepSelect(ProSolid solid, ProSimprep* rep) {
-    Call call("ProSimprepSelect", session().describeModel(solid));
+    Call call("ProSimprepSelect", [&] { return session().describeModel(solid); });
     if (call.failed()) return call.failure();
     pro_model* model = call.session().findModel(solid);
     if (model == nullptr || rep == nullptr) return call.done(PRO_TK_BAD_INPUTS);
@@ -82,7 +82,7 @@ ProError ProSimprepSelect(ProSolid solid, ProSimprep* rep) {
 }
 
 ProError ProSimprepdataGet(ProSimprep* rep, ProSimprepdata** data) {
-    Call call("ProSimprepdataGet", repText(rep));
+    Call call("ProSimprepdataGet", [&] { return repText(rep); });
     if (call.failed()) return call.failure();
     const SimpRep* known = findRep(rep);
     if (known == nullptr || data == nullptr) return call.done(PRO_TK_BAD_INPUTS);
@@ -101,7 +101,7 @@ ProError ProSimprepdataGet(ProSimprep* rep, ProSimprepdata** data) {
 
 ProError tkSimprepItemsVisit(ProSimprepdata* data, ProSimprepitemFilterAction filter, ProSimprepitemVisitAction action,
                              ProAppData data_of_caller) {
-    Call call("tkSimprepItemsVisit", data == nullptr ? "(null data)" : "representation data");
+    Call call("tkSimprepItemsVisit", [&] { return data == nullptr ? "(null data)" : "representation data"; });
     if (call.failed()) return call.failure();
     HeldSimprepData* held = findData(data);
     if (held == nullptr || action == nullptr) return call.done(PRO_TK_BAD_INPUTS);
@@ -115,7 +115,7 @@ ProError tkSimprepItemsVisit(ProSimprepdata* data, ProSimprepitemFilterAction fi
 }
 
 ProError ProSimprepdataFree(ProSimprepdata** data) {
-    Call call("ProSimprepdataFree", data == nullptr || *data == nullptr ? "(null data)" : "representation data");
+    Call call("ProSimprepdataFree", [&] { return data == nullptr || *data == nullptr ? "(null data)" : "representation data"; });
     if (call.failed()) return call.failure();
     if (data == nullptr) return call.done(PRO_TK_BAD_INPUTS);
     if (!call.session().releaseAllocation(Allocation::SimprepData, *data, "ProSimprepdataFree")) {

@@ -55,7 +55,7 @@ const int* featureIdOf(const ProGeomitem* item, pro_model* owner) {
 }  // namespace
 
 ProError ProSolidBodiesCollect(ProSolid solid, ProSolidBody** bodies) {
-    Call call("ProSolidBodiesCollect", session().describeModel(solid));
+    Call call("ProSolidBodiesCollect", [&] { return session().describeModel(solid); });
     if (call.failed()) return call.failure();
     pro_model* model = call.session().findModel(solid);
     if (model == nullptr || bodies == nullptr) return call.done(PRO_TK_BAD_INPUTS);
@@ -69,7 +69,7 @@ ProError ProSolidBodiesCollect(ProSolid solid, ProSolidBody** bodies) {
 }
 
 ProError ProSolidBodySurfaceVisit(ProSolidBody* body, ProSurfaceVisitAction action, ProAppData data) {
-    Call call("ProSolidBodySurfaceVisit", itemText(body));
+    Call call("ProSolidBodySurfaceVisit", [&] { return itemText(body); });
     if (call.failed()) return call.failure();
     pro_model* model = body == nullptr ? nullptr : call.session().findModel(body->owner);
     const Body* record = model == nullptr || body->type != kItemBody ? nullptr : model->bodies.find(body->id);
@@ -79,7 +79,7 @@ ProError ProSolidBodySurfaceVisit(ProSolidBody* body, ProSurfaceVisitAction acti
 
 ProError ProSolidSurfaceVisit(ProSolid solid, ProSurfaceVisitAction action, ProSurfaceFilterAction filter,
                               ProAppData data) {
-    Call call("ProSolidSurfaceVisit", session().describeModel(solid));
+    Call call("ProSolidSurfaceVisit", [&] { return session().describeModel(solid); });
     if (call.failed()) return call.failure();
     pro_model* model = call.session().findModel(solid);
     if (model == nullptr || action == nullptr) return call.done(PRO_TK_BAD_INPUTS);
@@ -87,7 +87,7 @@ ProError ProSolidSurfaceVisit(ProSolid solid, ProSurfaceVisitAction action, ProS
 }
 
 ProError ProSolidQuiltVisit(ProSolid solid, ProQuiltVisitAction action, ProQuiltFilterAction filter, ProAppData data) {
-    Call call("ProSolidQuiltVisit", session().describeModel(solid));
+    Call call("ProSolidQuiltVisit", [&] { return session().describeModel(solid); });
     if (call.failed()) return call.failure();
     pro_model* model = call.session().findModel(solid);
     if (model == nullptr || action == nullptr) return call.done(PRO_TK_BAD_INPUTS);
@@ -96,7 +96,7 @@ ProError ProSolidQuiltVisit(ProSolid solid, ProQuiltVisitAction action, ProQuilt
 
 ProError ProQuiltSurfaceVisit(ProQuilt quilt, ProSurfaceVisitAction action, ProSurfaceFilterAction filter,
                               ProAppData data) {
-    Call call("ProQuiltSurfaceVisit", quiltText(quilt));
+    Call call("ProQuiltSurfaceVisit", [&] { return quiltText(quilt); });
     if (call.failed()) return call.failure();
     pro_quilt* record = call.session().findQuilt(quilt);
     if (record == nullptr || action == nullptr) return call.done(PRO_TK_BAD_INPUTS);
@@ -105,7 +105,7 @@ ProError ProQuiltSurfaceVisit(ProQuilt quilt, ProSurfaceVisitAction action, ProS
 
 ProError ProSolidFacetsetVisit(ProSolid solid, ProFacetsetVisitAction action, ProFacetsetFilterAction filter,
                                ProAppData data) {
-    Call call("ProSolidFacetsetVisit", session().describeModel(solid));
+    Call call("ProSolidFacetsetVisit", [&] { return session().describeModel(solid); });
     if (call.failed()) return call.failure();
     pro_model* model = call.session().findModel(solid);
     if (model == nullptr || action == nullptr) return call.done(PRO_TK_BAD_INPUTS);
@@ -115,8 +115,8 @@ ProError ProSolidFacetsetVisit(ProSolid solid, ProFacetsetVisitAction action, Pr
 ProError ProFacetsetFacetVisit(ProFacetSet facetSet, ProFacetVisitAction action, ProFacetFilterAction filter,
                                ProAppData data) {
     const pro_facet_set* record = session().findFacetSet(facetSet);
-    Call call("ProFacetsetFacetVisit", record == nullptr ? std::string("(unknown facet set)")
-                                                         : "facet set " + std::to_string(record->id));
+    Call call("ProFacetsetFacetVisit", [&] { return record == nullptr ? std::string("(unknown facet set)")
+                                                         : "facet set " + std::to_string(record->id); });
     if (call.failed()) return call.failure();
     if (record == nullptr || action == nullptr) return call.done(PRO_TK_BAD_INPUTS);
     return visitInOrder<ProFacet>(call, action, filter, data, [&](std::size_t i, bool& more) -> ProFacet {
@@ -126,7 +126,7 @@ ProError ProFacetsetFacetVisit(ProFacetSet facetSet, ProFacetVisitAction action,
 }
 
 ProError ProQuiltIdGet(ProQuilt quilt, int* id) {
-    Call call("ProQuiltIdGet", quiltText(quilt));
+    Call call("ProQuiltIdGet", [&] { return quiltText(quilt); });
     if (call.failed()) return call.failure();
     const pro_quilt* record = call.session().findQuilt(quilt);
     if (record == nullptr || id == nullptr) return call.done(PRO_TK_BAD_INPUTS);
@@ -135,7 +135,7 @@ ProError ProQuiltIdGet(ProQuilt quilt, int* id) {
 }
 
 ProError ProSurfaceToGeomitem(ProSolid solid, ProSurface surface, ProGeomitem* item) {
-    Call call("ProSurfaceToGeomitem", surfaceText(surface));
+    Call call("ProSurfaceToGeomitem", [&] { return surfaceText(surface); });
     if (call.failed()) return call.failure();
     const pro_surface* record = call.session().findSurface(surface);
     if (record == nullptr || item == nullptr || record->owner != call.session().findModel(solid)) {
@@ -146,7 +146,7 @@ ProError ProSurfaceToGeomitem(ProSolid solid, ProSurface surface, ProGeomitem* i
 }
 
 ProError ProQuiltToGeomitem(ProSolid solid, ProQuilt quilt, ProGeomitem* item) {
-    Call call("ProQuiltToGeomitem", quiltText(quilt));
+    Call call("ProQuiltToGeomitem", [&] { return quiltText(quilt); });
     if (call.failed()) return call.failure();
     const pro_quilt* record = call.session().findQuilt(quilt);
     if (record == nullptr || item == nullptr || call.session().ownerOf(quilt) != call.session().findModel(solid)) {
@@ -157,7 +157,7 @@ ProError ProQuiltToGeomitem(ProSolid solid, ProQuilt quilt, ProGeomitem* item) {
 }
 
 ProError ProGeomitemFeatureGet(ProGeomitem* item, ProFeature* feature) {
-    Call call("ProGeomitemFeatureGet", itemText(item));
+    Call call("ProGeomitemFeatureGet", [&] { return itemText(item); });
     if (call.failed()) return call.failure();
     pro_model* owner = item == nullptr ? nullptr : call.session().findModel(item->owner);
     const int* featureId = featureIdOf(item, owner);
@@ -167,7 +167,7 @@ ProError ProGeomitemFeatureGet(ProGeomitem* item, ProFeature* feature) {
 }
 
 ProError ProGeomitemIsInactive(ProGeomitem* item, ProBoolean* inactive) {
-    Call call("ProGeomitemIsInactive", itemText(item));
+    Call call("ProGeomitemIsInactive", [&] { return itemText(item); });
     if (call.failed()) return call.failure();
     pro_model* owner = item == nullptr ? nullptr : call.session().findModel(item->owner);
     if (owner == nullptr || inactive == nullptr) return call.done(PRO_TK_BAD_INPUTS);
@@ -183,7 +183,7 @@ ProError ProGeomitemIsInactive(ProGeomitem* item, ProBoolean* inactive) {
 }
 
 ProError ProModelitemIsHidden(ProModelitem* item, ProBoolean* hidden) {
-    Call call("ProModelitemIsHidden", itemText(item));
+    Call call("ProModelitemIsHidden", [&] { return itemText(item); });
     if (call.failed()) return call.failure();
     pro_model* owner = item == nullptr ? nullptr : call.session().findModel(item->owner);
     if (owner == nullptr || hidden == nullptr) return call.done(PRO_TK_BAD_INPUTS);
@@ -199,7 +199,7 @@ ProError ProModelitemIsHidden(ProModelitem* item, ProBoolean* hidden) {
 }
 
 ProError ProQuiltIsBackupgeometry(ProQuilt quilt, ProBoolean* backup) {
-    Call call("ProQuiltIsBackupgeometry", quiltText(quilt));
+    Call call("ProQuiltIsBackupgeometry", [&] { return quiltText(quilt); });
     if (call.failed()) return call.failure();
     const pro_quilt* record = call.session().findQuilt(quilt);
     if (record == nullptr || backup == nullptr) return call.done(PRO_TK_BAD_INPUTS);
@@ -209,7 +209,7 @@ ProError ProQuiltIsBackupgeometry(ProQuilt quilt, ProBoolean* backup) {
 }
 
 ProError ProSolidOutlineGet(ProSolid solid, Pro3dPnt outline[2]) {
-    Call call("ProSolidOutlineGet", session().describeModel(solid));
+    Call call("ProSolidOutlineGet", [&] { return session().describeModel(solid); });
     if (call.failed()) return call.failure();
     const pro_model* model = call.session().findModel(solid);
     if (model == nullptr || outline == nullptr) return call.done(PRO_TK_BAD_INPUTS);

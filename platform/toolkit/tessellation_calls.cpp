@@ -43,11 +43,11 @@ const Mesh* findMesh(ProTessellation tessellation) {
     return record == nullptr ? nullptr : &*record->mesh;
 }
 
-// Copies one of the tessellation's arrays into a new TOOLKIT array.
+// Copies one of the tessellation's arrays into a new TOOLKIT array; `call`
+// is the frame of the call that asks (its own site, its own counter).
 template <typename Element, typename Out>
-ProError handOutArray(const char* function, ProTessellation tessellation,
-                      const std::optional<std::vector<Element>> Mesh::*member, Out** out) {
-    Call call(function, "");
+ProError handOutArray(Call& call, ProTessellation tessellation, const std::optional<std::vector<Element>> Mesh::*member,
+                      Out** out) {
     if (call.failed()) return call.failure();
     const Mesh* mesh = findMesh(tessellation);
     if (mesh == nullptr || out == nullptr) return call.done(PRO_TK_BAD_INPUTS);
@@ -64,7 +64,7 @@ ProError handOutArray(const char* function, ProTessellation tessellation,
 }  // namespace
 
 ProError ProSurfacetessellationinputAlloc(ProSurfaceTessellationInput* input) {
-    Call call("ProSurfacetessellationinputAlloc", "");
+    Call call("ProSurfacetessellationinputAlloc", [&] { return ""; });
     if (call.failed()) return call.failure();
     if (input == nullptr) return call.done(PRO_TK_BAD_INPUTS);
     *input = call.session().ledger().make(Allocation::TessellationInput, pro_tess_input{});
@@ -72,7 +72,7 @@ ProError ProSurfacetessellationinputAlloc(ProSurfaceTessellationInput* input) {
 }
 
 ProError ProSurfacetessellationinputFree(ProSurfaceTessellationInput input) {
-    Call call("ProSurfacetessellationinputFree", "");
+    Call call("ProSurfacetessellationinputFree", [&] { return ""; });
     if (call.failed()) return call.failure();
     if (input == nullptr) return call.done(PRO_TK_BAD_INPUTS);
     const bool released = call.session().releaseAllocation(Allocation::TessellationInput, input,
@@ -81,7 +81,7 @@ ProError ProSurfacetessellationinputFree(ProSurfaceTessellationInput input) {
 }
 
 ProError ProSurfacetessellationinputChordheightSet(ProSurfaceTessellationInput input, double chordHeight) {
-    Call call("ProSurfacetessellationinputChordheightSet", number(chordHeight));
+    Call call("ProSurfacetessellationinputChordheightSet", [&] { return number(chordHeight); });
     if (call.failed()) return call.failure();
     pro_tess_input* record = findInput(input);
     if (record == nullptr) return call.done(PRO_TK_BAD_INPUTS);
@@ -91,8 +91,7 @@ ProError ProSurfacetessellationinputChordheightSet(ProSurfaceTessellationInput i
 
 ProError ProSurfacetessellationinputUvprojectionSet(ProSurfaceTessellationInput input,
                                                     ProSurfaceTessellationProjectionType type, void* data) {
-    Call call("ProSurfacetessellationinputUvprojectionSet",
-              std::to_string(type) + (data == nullptr ? ", no data" : ", data"));
+    Call call("ProSurfacetessellationinputUvprojectionSet", [&] { return std::to_string(type) + (data == nullptr ? ", no data" : ", data"); });
     if (call.failed()) return call.failure();
     pro_tess_input* record = findInput(input);
     if (record == nullptr) return call.done(PRO_TK_BAD_INPUTS);
@@ -104,10 +103,9 @@ ProError ProSurfaceTessellationGet(ProSurface surface, ProSurfaceTessellationInp
                                    ProTessellation* tessellation) {
     const pro_tess_input* settings = findInput(input);
     const bool quiet = session().quietCallLog();
-    Call call("ProSurfaceTessellationGet",
-              quiet ? std::string()
+    Call call("ProSurfaceTessellationGet", [&] { return quiet ? std::string()
                     : surfaceText(surface) + ", " +
-                          (settings == nullptr ? "(unknown input)" : number(settings->chordHeight)));
+                          (settings == nullptr ? "(unknown input)" : number(settings->chordHeight)); });
     if (call.failed()) return call.failure();
     pro_surface* record = call.session().findSurface(surface);
     if (record == nullptr || settings == nullptr || tessellation == nullptr) return call.done(PRO_TK_BAD_INPUTS);
@@ -120,7 +118,7 @@ ProError ProSurfaceTessellationGet(ProSurface surface, ProSurfaceTessellationInp
 }
 
 ProError ProTessellationFree(ProTessellation tessellation) {
-    Call call("ProTessellationFree", "");
+    Call call("ProTessellationFree", [&] { return ""; });
     if (call.failed()) return call.failure();
     if (tessellation == nullptr) return call.done(PRO_TK_BAD_INPUTS);
     const bool released =
@@ -129,17 +127,21 @@ ProError ProTessellationFree(ProTessellation tessellation) {
 }
 
 ProError ProTessellationVerticesGet(ProTessellation tessellation, Pro3dPnt** vertices) {
-    return handOutArray("ProTessellationVerticesGet", tessellation, &Mesh::vertices, vertices);
+    Call call("ProTessellationVerticesGet", [] { return ""; });
+    return handOutArray(call, tessellation, &Mesh::vertices, vertices);
 }
 
 ProError ProTessellationNormalsGet(ProTessellation tessellation, ProVector** normals) {
-    return handOutArray("ProTessellationNormalsGet", tessellation, &Mesh::normals, normals);
+    Call call("ProTessellationNormalsGet", [] { return ""; });
+    return handOutArray(call, tessellation, &Mesh::normals, normals);
 }
 
 ProError ProTessellationParamsGet(ProTessellation tessellation, ProUvParam** params) {
-    return handOutArray("ProTessellationParamsGet", tessellation, &Mesh::params, params);
+    Call call("ProTessellationParamsGet", [] { return ""; });
+    return handOutArray(call, tessellation, &Mesh::params, params);
 }
 
 ProError ProTessellationFacetsGet(ProTessellation tessellation, ProTriangle** facets) {
-    return handOutArray("ProTessellationFacetsGet", tessellation, &Mesh::facets, facets);
+    Call call("ProTessellationFacetsGet", [] { return ""; });
+    return handOutArray(call, tessellation, &Mesh::facets, facets);
 }

@@ -1,10 +1,12 @@
 #include <algorithm>
 #include <string>
 
+#include "platform/toolkit/call.h"
 #include "platform/toolkit/pro_text.h"
 #include "platform/toolkit/session.h"
 #include "platform/windows/win_text.h"
 
+using standin::toolkit::Call;
 using standin::toolkit::describe;
 using standin::toolkit::session;
 
@@ -15,20 +17,19 @@ namespace {
 // made for the input's size fits. Null in, null out.
 template <typename From, typename To, typename Convert>
 To* convertWhole(const char* function, const From* in, To* out, Convert convert) {
-    auto& s = session();
-    const std::string args = describe(in);
-    if (s.takeFailure(function)) {
-        s.record(function, args, PRO_TK_GENERAL_ERROR);
+    Call call(function, [&] { return describe(in); });
+    if (call.failed()) {
+        call.done(PRO_TK_GENERAL_ERROR);
         return nullptr;
     }
     if (in == nullptr || out == nullptr) {
-        s.record(function, args, PRO_TK_BAD_INPUTS);
+        call.done(PRO_TK_BAD_INPUTS);
         return nullptr;
     }
     const int length = static_cast<int>(std::char_traits<From>::length(in));
     if (length > 0) convert(in, length, out);
     out[length] = To();
-    s.record(function, args, PRO_TK_NO_ERROR);
+    call.done(PRO_TK_NO_ERROR);
     return out;
 }
 

@@ -23,7 +23,7 @@ std::string gridText(const ProUIGridopts* grid);
 // A Call (call.h) whose work is `body(session)`.
 template <typename Body>
 ProError call(const char* function, const std::string& arguments, Body body) {
-    Call frame(function, arguments);
+    Call frame(function, [&] { return arguments; });
     if (frame.failed()) return frame.failure();
     return frame.done(body(frame.session()));
 }

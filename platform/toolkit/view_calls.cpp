@@ -11,10 +11,10 @@ using standin::toolkit::session;
 
 ProError ProViewMatrixGet(ProMdl model, ProView view, ProMatrix matrix) {
     pro_view* known = session().findView(view);
-    Call call("ProViewMatrixGet", session().describeModel(model) + ", " +
+    Call call("ProViewMatrixGet", [&] { return session().describeModel(model) + ", " +
                                       (view == nullptr ? std::string("(shown view)")
                                                        : known == nullptr ? std::string("(unknown view)")
-                                                                          : standin::toolkit::describe(known->name.c_str())));
+                                                                          : standin::toolkit::describe(known->name.c_str())); });
     if (call.failed()) return call.failure();
     pro_model* owner = call.session().findModel(model);
     if (owner == nullptr || matrix == nullptr) return call.done(PRO_TK_BAD_INPUTS);
@@ -29,7 +29,7 @@ ProError ProViewMatrixGet(ProMdl model, ProView view, ProMatrix matrix) {
 }
 
 ProError ProViewNamesGet(ProMdl model, ProLine** names, ProLine** alt_names, int* count) {
-    Call call("ProViewNamesGet", session().describeModel(model));
+    Call call("ProViewNamesGet", [&] { return session().describeModel(model); });
     if (call.failed()) return call.failure();
     pro_model* owner = call.session().findModel(model);
     if (owner == nullptr || names == nullptr || alt_names != nullptr || count == nullptr) {
@@ -50,7 +50,7 @@ ProError ProViewNamesGet(ProMdl model, ProLine** names, ProLine** alt_names, int
 }
 
 ProError ProViewNameToView(ProMdl model, wchar_t* name, ProView* view) {
-    Call call("ProViewNameToView", session().describeModel(model) + ", " + standin::toolkit::describe(name));
+    Call call("ProViewNameToView", [&] { return session().describeModel(model) + ", " + standin::toolkit::describe(name); });
     if (call.failed()) return call.failure();
     pro_model* owner = call.session().findModel(model);
     if (owner == nullptr || name == nullptr || view == nullptr) return call.done(PRO_TK_BAD_INPUTS);

@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 #include "platform/toolkit/fixtures_nurbs.h"
 #include "platform/toolkit/intf_data.h"
 #include "platform/toolkit/toolkit.h"
@@ -32,14 +36,15 @@ TEST_F(ExactGeometryTest, BsplineValuesMayBeAskedForOneAtATime) {
     ProCurvedata* curve = fx::newCurveRecord(fx::uvCurve(2, {0, 0, 0, 1, 1, 1}, {{0, 0}, {1, 2}, {3, 3}},
                                                          std::vector<double>{1, 0.5, 1}));
     ASSERT_NE(curve, nullptr);
+    const std::size_t heldByRecord = session().liveArrayCount();
     int degree = 0;
     ASSERT_EQ(ProBsplinedataGet(curve, &degree, nullptr, nullptr, nullptr, nullptr, nullptr), PRO_TK_NO_ERROR);
     EXPECT_EQ(degree, 2);
-    EXPECT_EQ(session().liveArrayCount(), 0u);
+    EXPECT_EQ(session().liveArrayCount(), heldByRecord);
     double* weights = nullptr;
     ASSERT_EQ(ProBsplinedataGet(curve, nullptr, nullptr, &weights, nullptr, nullptr, nullptr), PRO_TK_NO_ERROR);
     EXPECT_EQ(weights[1], 0.5);
-    EXPECT_EQ(session().liveArrayCount(), 1u);
+    EXPECT_EQ(session().liveArrayCount(), heldByRecord + 1);
     freeArray(weights);
     ProPoint3d* points = nullptr;
     int count = 0;
@@ -62,19 +67,97 @@ TEST_F(ExactGeometryTest, AnEmptyRecordHoldsNoBspline) {
     ProCurvedataMemoryFree(curve);
 }
 
+// A TOOLKIT array (ProArrayAlloc) holding `values`, as the initialiser takes them.
+double* knotArray(std::vector<double> values) {
+    ProArray array = nullptr;
+    EXPECT_EQ(ProArrayAlloc(static_cast<int>(values.size()), sizeof(double), 1, &array), PRO_TK_NO_ERROR);
+    std::copy(values.begin(), values.end(), static_cast<double*>(array));
+    return static_cast<double*>(array);
+}
+ProPoint3d* pointArray(std::vector<standin::toolkit::Point3> values) {
+    ProArray array = nullptr;
+    EXPECT_EQ(ProArrayAlloc(static_cast<int>(values.size()), sizeof(ProPoint3d), 1, &array), PRO_TK_NO_ERROR);
+    auto* points = static_cast<ProPoint3d*>(array);
+    for (std::size_t i = 0; i < values.size(); ++i) std::copy(values[i].begin(), values[i].end(), points[i]);
+    return points;
+}
+
 TEST_F(ExactGeometryTest, TheInitialiserRefusesCurvesThatAreNoBsplines) {
+    struct Case {
+        int degree;
+        std::vector<double> knots;  // empty: none given
+        int knotCount;
+    };
+    const Case refused[] = {{0, {0, 0, 1, 1}, 4},
+                            {1, {0, 0, 1, 1}, 3},
+                            {1, {0, 1, 0, 1}, 4},
+                            {1, {}, 4},
+                            {2147483647, {0, 0, 1, 1}, 4}};
+    ProCurvedata* curve = nullptr;
+    ASSERT_EQ(ProCurvedataAlloc(&curve), PRO_TK_NO_ERROR);
+    for (const Case& c : refused) {
+        double* knots = c.knots.empty() ? nullptr : knotArray(c.knots);
+        EXPECT_NE(ProBsplinedataInit(c.degree, knots, nullptr, pointArray({{0, 0, 0}, {1, 1, 0}}), c.knotCount, 2, curve),
+                  PRO_TK_NO_ERROR)
+            << c.degree << ", " << c.knotCount;
+        // Refused or not, the arrays were handed over.
+        EXPECT_EQ(session().liveArrayCount(), 0u);
+    }
+    EXPECT_EQ(ProBsplinedataInit(1, knotArray({0, 0, 1, 1}), nullptr, pointArray({{0, 0, 0}, {1, 1, 0}}), 4, 2, curve),
+              PRO_TK_NO_ERROR);
+    ProCurvedataMemoryFree(curve);
+}
+
+TEST_F(ExactGeometryTest, TheInitialiserRefusesMemoryThatIsNoToolkitArray) {
     const double knots[] = {0, 0, 1, 1};
-    const double falling[] = {0, 1, 0, 1};
     const ProPoint3d points[] = {{0, 0, 0}, {1, 1, 0}};
     ProCurvedata* curve = nullptr;
     ASSERT_EQ(ProCurvedataAlloc(&curve), PRO_TK_NO_ERROR);
-    EXPECT_NE(ProBsplinedataInit(0, knots, nullptr, points, 4, 2, curve), PRO_TK_NO_ERROR);
-    EXPECT_NE(ProBsplinedataInit(1, knots, nullptr, points, 3, 2, curve), PRO_TK_NO_ERROR);
-    EXPECT_NE(ProBsplinedataInit(1, falling, nullptr, points, 4, 2, curve), PRO_TK_NO_ERROR);
-    EXPECT_NE(ProBsplinedataInit(1, nullptr, nullptr, points, 4, 2, curve), PRO_TK_NO_ERROR);
-    EXPECT_NE(ProBsplinedataInit(2147483647, knots, nullptr, points, 4, 2, curve), PRO_TK_NO_ERROR);
-    EXPECT_EQ(ProBsplinedataInit(1, knots, nullptr, points, 4, 2, curve), PRO_TK_NO_ERROR);
+    EXPECT_EQ(ProBsplinedataInit(1, knots, nullptr, points, 4, 2, curve), PRO_TK_BAD_INPUTS);
+    EXPECT_EQ(session().misuses().size(), 2u);
+    // The one TOOLKIT array among them is taken all the same.
+    EXPECT_EQ(ProBsplinedataInit(1, knotArray({0, 0, 1, 1}), nullptr, points, 4, 2, curve), PRO_TK_BAD_INPUTS);
+    EXPECT_EQ(session().misuses().size(), 3u);
+    EXPECT_EQ(session().liveArrayCount(), 0u);
+    ProEnttype type = -1;
+    EXPECT_EQ(tkCurveDataTypeGet(curve, &type), PRO_TK_NO_ERROR);
+    EXPECT_EQ(type, 0);
+    // A short array would be read past its end.
+    EXPECT_EQ(ProBsplinedataInit(1, knotArray({0, 0, 1}), nullptr, pointArray({{0, 0, 0}, {1, 1, 0}}), 4, 2, curve),
+              PRO_TK_BAD_INPUTS);
     ProCurvedataMemoryFree(curve);
+    session().reset();
+}
+
+TEST_F(ExactGeometryTest, TheRecordKeepsTheArraysItWasGivenUntilItIsFreed) {
+    ProCurvedata* curve = nullptr;
+    ASSERT_EQ(ProCurvedataAlloc(&curve), PRO_TK_NO_ERROR);
+    double* weights = knotArray({1, 0.5});
+    ASSERT_EQ(ProBsplinedataInit(1, knotArray({0, 0, 1, 1}), weights, pointArray({{0, 0, 0}, {1, 1, 0}}), 4, 2, curve),
+              PRO_TK_NO_ERROR);
+    EXPECT_EQ(session().liveArrayCount(), 3u);
+    // A second curve in the same record releases the first one's arrays.
+    ASSERT_EQ(ProBsplinedataInit(1, knotArray({0, 0, 2, 2}), nullptr, pointArray({{0, 0, 0}, {2, 2, 0}}), 4, 2, curve),
+              PRO_TK_NO_ERROR);
+    EXPECT_EQ(session().liveArrayCount(), 2u);
+    EXPECT_EQ(ProCurvedataMemoryFree(curve), PRO_TK_NO_ERROR);
+    EXPECT_EQ(session().liveArrayCount(), 0u);
+}
+
+TEST_F(ExactGeometryTest, FreeingAnArrayTheRecordTookOverIsADoubleFreeTheLedgerReports) {
+    ProCurvedata* curve = nullptr;
+    ASSERT_EQ(ProCurvedataAlloc(&curve), PRO_TK_NO_ERROR);
+    ProArray knots = knotArray({0, 0, 1, 1});
+    ASSERT_EQ(ProBsplinedataInit(1, static_cast<double*>(knots), nullptr, pointArray({{0, 0, 0}, {1, 1, 0}}), 4, 2,
+                                 curve),
+              PRO_TK_NO_ERROR);
+    ProArrayFree(&knots);
+    EXPECT_TRUE(session().misuses().empty());
+    ProCurvedataMemoryFree(curve);
+    ASSERT_EQ(session().misuses().size(), 1u);
+    EXPECT_NE(session().misuses()[0].find("after ProBsplinedataInit took it over"), std::string::npos);
+    EXPECT_EQ(session().liveAllocationCount(), 0u);
+    session().reset();
 }
 
 TEST_F(ExactGeometryTest, FreeingARecordTwiceIsReportedNotExecuted) {

@@ -42,6 +42,7 @@ TEST_F(TrimOrientationTest, AReversedCurveTakesTheKnotGapsBackwardsAndItsPointsA
     ProCurvedata* source = curveRecord(uvCurve(1, {0, 0, 1, 3, 3}, {{0, 0}, {1, 2}, {4, 5}}, std::vector<double>{1, 2, 3}));
     ProCurvedata* target = nullptr;
     ASSERT_EQ(ProCurvedataAlloc(&target), PRO_TK_NO_ERROR);
+    const std::size_t heldBySource = session().liveArrayCount();
     ASSERT_EQ(reverseBsplineCurve(source, target), PRO_TK_NO_ERROR);
     const CurveData reversed = curveOf(target);
     EXPECT_EQ(reversed.type, PRO_ENT_B_SPLINE);
@@ -49,10 +50,12 @@ TEST_F(TrimOrientationTest, AReversedCurveTakesTheKnotGapsBackwardsAndItsPointsA
     EXPECT_EQ(reversed.knots, (std::vector<double>{0, 0, 2, 3, 3}));
     EXPECT_EQ(reversed.weights, (std::vector<double>{3, 2, 1}));
     EXPECT_EQ(reversed.points, (std::vector<Point3>{{4, 5, 0}, {1, 2, 0}, {0, 0, 0}}));
-    // The initialiser copies, so no array of the reversal outlives it.
-    EXPECT_EQ(session().liveArrayCount(), 0u);
-    ProCurvedataMemoryFree(source);
+    // The target took over the reversal's three arrays; the source's arrays
+    // read for it are freed, and the target's go with the target.
+    EXPECT_EQ(session().liveArrayCount(), heldBySource + 3);
     ProCurvedataMemoryFree(target);
+    EXPECT_EQ(session().liveArrayCount(), heldBySource);
+    ProCurvedataMemoryFree(source);
 }
 
 TEST_F(TrimOrientationTest, ReversingKeepsTheParameterRangeAndOmitsAbsentWeights) {
