@@ -216,14 +216,14 @@ std::string HostRunner::commandNamed(const std::string& word) const {
     return "";
 }
 
-HostRunner::CommandRun HostRunner::runCommand(const std::string& word, const std::string& origin, bool ownPress) {
+HostRunner::CommandRun HostRunner::runCommand(const std::string& word, const std::string& origin,
+                                              const char* ownPressDialog) {
     auto& s = session();
     auto& user = s.user();
     CommandRun run;
     run.name = commandNamed(word);
     if (run.name.empty()) {
         run.ok = fail(origin, "no command is named " + word);
-        user.clear();
         return run;
     }
     std::cout << "> " << run.name << std::endl;
@@ -256,7 +256,11 @@ HostRunner::CommandRun HostRunner::runCommand(const std::string& word, const std
     if (result != 0) run.ok = fail(origin, run.name + " returned " + std::to_string(result));
     for (std::size_t i = problemsBefore; i < user.problems().size(); ++i) run.ok = fail(origin, user.problems()[i]);
     std::size_t unused = user.pendingEvents() + user.pendingAnswers();
-    if (ownPress && unused > 0) --unused;
+    bool shown = false;
+    for (std::size_t i = run.firstDialog; i < dialogs.size() && ownPressDialog != nullptr; ++i) {
+        shown = shown || dialogs[i]->name == ownPressDialog;
+    }
+    if (ownPressDialog != nullptr && !shown && unused > 0) --unused;
     if (unused > 0) {
         run.ok = fail(origin, std::to_string(unused) +
                                   " scripted answer(s) left unused: the plug-in did not show what they answer");
@@ -322,7 +326,7 @@ bool HostRunner::exportTo(const std::string& path, const std::string& origin) {
     }
     session().user().answerSave(PRO_TK_NO_ERROR, wideOf(absolute));
     session().user().press(kExportFinished, "ExportOk");
-    const CommandRun run = runCommand("export", origin, true);
+    const CommandRun run = runCommand("export", origin, kExportFinished);
     bool ok = run.ok;
     const standin::toolkit::Dialog* finished = nullptr;
     const auto dialogs = session().dialogs().all();

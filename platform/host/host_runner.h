@@ -54,9 +54,9 @@ private:
         std::size_t firstDialog = 0;  // index of the first dialog it showed
         double seconds = 0;
     };
-    // `ownPress`: a press the host queued for a dialog the command may not
-    // show; left unused, it is no failure of its own.
-    CommandRun runCommand(const std::string& word, const std::string& origin, bool ownPress = false);
+    // `ownPressDialog`: the host queued a press for this dialog, which the
+    // command may not show; the press left unused then is no failure of its own.
+    CommandRun runCommand(const std::string& word, const std::string& origin, const char* ownPressDialog = nullptr);
     bool runLiveCommand(const std::string& word, const std::string& origin);
     bool exportTo(const std::string& path, const std::string& origin);
     bool edit(const std::string& name, const std::string& origin);

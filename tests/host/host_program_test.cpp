@@ -166,6 +166,20 @@ TEST_F(HostProgram, ASessionExportsRendersAndUpdatesOnlyTheEditedPart) {
     EXPECT_EQ(updated.root.groups[0].name, "SAMPLE");
 }
 
+TEST_F(HostProgram, TheSummaryOfTheSampleIsWhatTheWholeReaderSays) {
+    const testing_support::ProgramRun run = host({"--quiet", "export sample.vlb"});
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    const std::string bytes = testing_support::readFile(scratch_.at("sample.vlb"));
+    renderer::Scene scene;
+    renderer::ReadError error;
+    ASSERT_TRUE(renderer::readScene(bytes.data(), bytes.size(), scene, error)) << error.message();
+    host::SceneSummary whole = host::summarizeScene(scene);
+    whole.read = true;
+    whole.bytes = bytes.size();
+    EXPECT_TRUE(contains(run.output, "sample.vlb: " + host::describe(whole) + ", ")) << host::describe(whole) << "\n"
+                                                                                     << run.output;
+}
+
 // Names the ANSI code page of Windows holds, and names it cannot hold
 // (which Creo hands the plug-in as wide text all the same), and blanks.
 struct NameCase {
