@@ -241,11 +241,15 @@ TEST_F(HostProgram, WorksInAFolderOfAnyName) {
 }
 
 TEST_F(HostProgram, APathTheSaveDialogCannotHoldIsRefusedAndNothingIsWritten) {
-    // Folders that exist, so that a path cut to the dialog's 259 characters
-    // would name a file that can be written.
+    // Folders that exist, so that the path cut to the dialog's 259
+    // characters would name a file that can be written.
     std::string relative;
-    while ((scratch_.path() + "/" + relative).size() < 300) relative += "folder_of_a_long_name/";
-    fs::create_directories(testing_support::fsPath(scratch_.at(relative)));
+    while ((scratch_.path() + "/" + relative).size() < 300) {
+        if ((scratch_.path() + "/" + relative).size() < 230) {
+            fs::create_directories(testing_support::fsPath(scratch_.at(relative)));
+        }
+        relative += "folder_of_a_long_name/";
+    }
     const std::vector<std::string> before = filesBelow(scratch_.path());
     const testing_support::ProgramRun run = host({"--quiet", "export " + relative + "scene.vlb"});
     EXPECT_EQ(run.exitCode, 1) << run.output;
