@@ -1,11 +1,14 @@
 #include "platform/host/renderer_setup.h"
 
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <mutex>
 #include <system_error>
+#include <thread>
 
 #include "platform/host/host_paths.h"
 #include "platform/livelink/loopback.h"
@@ -106,10 +109,14 @@ bool placeLibrary(const fs::path& library, const fs::path& place, std::string& e
 #else
     fs::create_symlink(library, scratch, failed);
 #endif
-    // Another host may have put it there meanwhile, and may be using it.
-    if (!failed && (moveInPlace(scratch, place, true) || libraryInPlace(library, place))) {
-        fs::remove(scratch, failed);
-        return true;
+    // Another host may have put it there meanwhile, and may be using it or
+    // reading it (Windows then refuses the replacement for a moment).
+    for (int attempt = 0; !failed && attempt < 50; ++attempt) {
+        if (moveInPlace(scratch, place, true) || libraryInPlace(library, place)) {
+            fs::remove(scratch, failed);
+            return true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     fs::remove(scratch, failed);
     error = "cannot place the live library at " + utf8Of(place) + (failed ? ": " + failed.message() : "");
@@ -148,10 +155,12 @@ bool numberOf(const standin::regtext::ValueEntry* value, int& number) {
 }
 
 // The first port of the installation the registry file describes, or 0
-// when there is none or it names another installation.
-int portsInPlace(const fs::path& file, const Installation& wanted) {
+// when there is no file (`present` false) or it names another installation.
+int portsInPlace(const fs::path& file, const Installation& wanted, bool& present) {
     using namespace standin::regtext;
-    const std::string bytes = readWhole(file);
+    std::error_code failed;
+    present = fs::exists(file, failed);
+    const std::string bytes = present ? readWhole(file) : std::string();
     Hives hives;
     std::string error;
     std::vector<std::wstring> path;
@@ -181,14 +190,17 @@ void setKeys(const Installation& installation, int firstPort) {
 // this installation, else this process's, put in place whole. Its ports
 // in `firstPort`.
 bool publishRegistry(const fs::path& file, const Installation& installation, int& firstPort, std::string& error) {
-    for (int attempt = 0; attempt < 3; ++attempt) {
-        firstPort = portsInPlace(file, installation);
+    // The registry is the process's: one set-up at a time writes it.
+    static std::mutex publishing;
+    std::lock_guard<std::mutex> lock(publishing);
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        bool stale = false;
+        firstPort = portsInPlace(file, installation, stale);
         if (firstPort != 0) {
             setKeys(installation, firstPort);
             return true;
         }
         std::error_code failed;
-        const bool stale = fs::exists(file, failed);
         firstPort = freePortBlock();
         if (firstPort == 0) {
             error = "no free block of loopback ports";
@@ -203,8 +215,8 @@ bool publishRegistry(const fs::path& file, const Installation& installation, int
         }
         // A stale file is replaced; a new one is placed only where another
         // host did not place its own first, which is then read instead.
-        if (moveInPlace(scratch, file, stale)) return true;
-        fs::remove(scratch, failed);
+        // Read back either way: the ports are those of the file in place.
+        if (!moveInPlace(scratch, file, stale)) fs::remove(scratch, failed);
     }
     error = "cannot place " + utf8Of(file);
     return false;
