@@ -11,13 +11,13 @@
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
-#include <set>
 #include <sstream>
 
+#include "platform/host/host_paths.h"
+#include "platform/host/picture_files.h"
 #include "platform/host/sample_assembly.h"
 #include "platform/windows/scratch_stream.h"
 #include "platform/host/scene_summary.h"
-#include "platform/renderer/scene_preview.h"
 #include "platform/toolkit/dialog_engine.h"
 #include "platform/toolkit/dialog_snapshot.h"
 #include "platform/toolkit/scripted_user.h"
@@ -31,6 +31,9 @@ using standin::toolkit::session;
 namespace {
 
 const char* const kSettings = "Vellora_Settings";
+const char* const kExportFinished = "ExportFinished";
+// The label of the export-finished dialog when the plug-in wrote the file.
+const wchar_t* const kExportWritten = L"The export has finished.";
 // The verbs of steps that queue an answer for the next command.
 const std::set<std::string> kAnswers = {"save",  "open", "press", "spinbox", "slider", "check",
                                         "radio", "type", "close", "simprep", "pick"};
@@ -136,7 +139,7 @@ bool HostRunner::fail(const std::string& origin, const std::string& message) {
 bool HostRunner::start() {
     auto& s = session();
     s.setQuietCallLog(true);
-    s.setTextFolder(options_.resources);
+    s.setTextFolder(utf8Of(options_.resources));
     if (options_.rendererRoot) {
         RendererSetup setup;
         std::string error;
@@ -145,8 +148,8 @@ bool HostRunner::start() {
             return false;
         }
         renderer_ = setup;
-        std::cout << "Stand-in renderer installed in " << setup.root << "; received scenes go to "
-                  << setup.sceneFolder << std::endl;
+        std::cout << "Stand-in renderer installed in " << utf8Of(setup.root) << "; received scenes go to "
+                  << utf8Of(setup.sceneFolder) << std::endl;
     }
 
     BuiltModels built;
@@ -160,9 +163,9 @@ bool HostRunner::start() {
     std::cout << "Model open: " << standin::toUtf8(s.findModel(built.top)->name) << " (" << built.models.size()
               << " models)" << std::endl;
 
-    module_ = LoadLibraryW(standin::fromUtf8(options_.plugin).c_str());
+    module_ = LoadLibraryW(wideOf(options_.plugin).c_str());
     if (module_ == nullptr) {
-        std::cout << "cannot load the plug-in module " << options_.plugin << std::endl;
+        std::cout << "cannot load the plug-in module " << utf8Of(options_.plugin) << std::endl;
         return false;
     }
     using Initialize = int (*)(void*, void*, void*, void*, void*);
@@ -171,7 +174,7 @@ bool HostRunner::start() {
         reinterpret_cast<Initialize>(reinterpret_cast<void (*)()>(GetProcAddress(module_, "user_initialize")));
     terminate_ = reinterpret_cast<Terminate>(GetProcAddress(module_, "user_terminate"));
     if (initialize == nullptr || terminate_ == nullptr) {
-        std::cout << "the module " << options_.plugin << " lacks user_initialize or user_terminate" << std::endl;
+        std::cout << "the module " << utf8Of(options_.plugin) << " lacks user_initialize or user_terminate" << std::endl;
         return false;
     }
     const int started = initialize(nullptr, nullptr, nullptr, nullptr, nullptr);
@@ -213,90 +216,137 @@ std::string HostRunner::commandNamed(const std::string& word) const {
     return "";
 }
 
-bool HostRunner::runCommand(const std::string& word, const std::string& origin) {
+HostRunner::CommandRun HostRunner::runCommand(const std::string& word, const std::string& origin,
+                                              const char* ownPressDialog) {
     auto& s = session();
     auto& user = s.user();
-    const std::string name = commandNamed(word);
-    if (name.empty()) return fail(origin, "no command is named " + word);
-    std::cout << "> " << name << std::endl;
+    CommandRun run;
+    run.name = commandNamed(word);
+    if (run.name.empty()) {
+        run.ok = fail(origin, "no command is named " + word);
+        return run;
+    }
+    std::cout << "> " << run.name << std::endl;
 
     std::map<std::string, std::string> iconsBefore;
     for (const ui_cmd_command* command : s.commands()) {
         iconsBefore[command->name] = command->icons.empty() ? "" : command->icons.back();
     }
-    const std::size_t dialogsBefore = s.dialogs().all().size();
+    run.firstDialog = s.dialogs().all().size();
     const std::size_t problemsBefore = user.problems().size();
     const auto started = std::chrono::steady_clock::now();
     int result = 0;
-    std::string printed;
     {
         CapturedOutput output;
-        result = s.invokeCommand(name);
-        printed = output.text();
+        result = s.invokeCommand(run.name);
+        run.printed = output.text();
     }
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
 
     const auto dialogs = s.dialogs().all();
-    for (std::size_t i = dialogsBefore; i < dialogs.size() && !options_.quiet; ++i) {
+    for (std::size_t i = run.firstDialog; i < dialogs.size() && !options_.quiet; ++i) {
         std::cout << indented(standin::toolkit::snapshotDialog(*dialogs[i]), "  | ");
     }
     for (const ui_cmd_command* command : s.commands()) {
         const std::string now = command->icons.empty() ? "" : command->icons.back();
         if (now != iconsBefore[command->name]) std::cout << "  icon of " << command->name << ": " << now << std::endl;
     }
-    if (!printed.empty()) std::cout << "  the plug-in printed: " << printed << std::endl;
+    if (!run.printed.empty()) std::cout << "  the plug-in printed: " << run.printed << std::endl;
 
-    bool ok = true;
-    if (result != 0) ok = fail(origin, name + " returned " + std::to_string(result));
-    for (std::size_t i = problemsBefore; i < user.problems().size(); ++i) ok = fail(origin, user.problems()[i]);
-    if (user.pendingEvents() > 0 || user.pendingAnswers() > 0) {
-        ok = fail(origin, std::to_string(user.pendingEvents() + user.pendingAnswers()) +
-                              " scripted answer(s) left unused: the plug-in did not show what they answer");
+    if (result != 0) run.ok = fail(origin, run.name + " returned " + std::to_string(result));
+    for (std::size_t i = problemsBefore; i < user.problems().size(); ++i) run.ok = fail(origin, user.problems()[i]);
+    std::size_t unused = user.pendingEvents() + user.pendingAnswers();
+    bool shown = false;
+    for (std::size_t i = run.firstDialog; i < dialogs.size() && ownPressDialog != nullptr; ++i) {
+        shown = shown || dialogs[i]->name == ownPressDialog;
     }
-    if (printed.find("Failed") != std::string::npos) ok = fail(origin, name + " reached no renderer");
+    if (ownPressDialog != nullptr && !shown && unused > 0) --unused;
+    if (unused > 0) {
+        run.ok = fail(origin, std::to_string(unused) +
+                                  " scripted answer(s) left unused: the plug-in did not show what they answer");
+    }
+    if (run.printed.find("Failed") != std::string::npos) run.ok = fail(origin, run.name + " reported \"Failed\"");
     user.clear();
+    return run;
+}
 
-    if (!pendingExport_.empty()) {
-        reportExport(pendingExport_, seconds);
-        pendingExport_.clear();
-    } else {
-        if (renderer_ && (shortName(name) == "render" || shortName(name) == "update")) {
-            const std::string stored = newestStoredScene(*renderer_);
-            if (!stored.empty()) std::cout << "  renderer's newest scene " << stored << ": " << describe(summarizeSceneFile(stored)) << std::endl;
-        }
-        std::printf("  time %.3f s\n", seconds);
+// Render and Update, by command or by the settings dialog's buttons: the
+// renderer must have stored a scene from this step, and it must read back.
+bool HostRunner::judgeLiveSend(const CommandRun& run, const std::set<std::string>& scenesBefore,
+                               const std::string& origin) {
+    bool ok = run.ok;
+    std::vector<std::string> stored;
+    for (const std::string& name : storedScenes(*renderer_)) {
+        if (scenesBefore.count(name) == 0) stored.push_back(name);
     }
+    if (stored.empty()) ok = fail(origin, "the renderer stored no scene from " + run.name);
+    for (const std::string& name : stored) {
+        const std::filesystem::path path = renderer_->sceneFolder / pathFromUtf8(name);
+        const SceneSummary summary = summarizeSceneFile(path);
+        std::cout << "  renderer stored " << utf8Of(path) << ": " << describe(summary) << std::endl;
+        if (!summary.read) ok = fail(origin, "the scene the renderer stored does not read back");
+    }
+    return ok;
+}
+
+bool HostRunner::runLiveCommand(const std::string& word, const std::string& origin) {
+    const std::string name = commandNamed(word);
+    const bool live = renderer_ && (shortName(name) == "render" || shortName(name) == "update");
+    const std::set<std::string> before = live ? storedScenes(*renderer_) : std::set<std::string>();
+    const CommandRun run = runCommand(word, origin);
+    bool ok = run.ok;
+    if (live) ok = judgeLiveSend(run, before, origin) && ok;
+    std::printf("  time %.3f s\n", run.seconds);
     std::fflush(stdout);
     return ok;
 }
 
-void HostRunner::reportExport(const std::string& path, double seconds) {
-    if (!std::filesystem::exists(path)) {
-        std::cout << "  no scene file was written at " << path << std::endl;
-        return;
-    }
+void HostRunner::reportExport(const std::filesystem::path& path, double seconds) {
     const SceneSummary summary = summarizeSceneFile(path);
-    std::printf("  scene file %s: %s, %.3f s\n", path.c_str(), describe(summary).c_str(), seconds);
-    if (options_.preview && summary.read) {
-        const std::string picture = std::filesystem::path(path).replace_extension(".png").string();
-        renderer::Scene scene;
-        renderer::ReadError error;
-        std::string problem;
-        if (renderer::readSceneFile(path, scene, error) && renderer::writePreviewPng(scene, picture, problem)) {
-            std::cout << "  preview " << picture << std::endl;
-        } else {
-            std::cout << "  no preview: " << (problem.empty() ? error.message() : problem) << std::endl;
-        }
+    std::printf("  scene file %s: %s, %.3f s\n", utf8Of(path).c_str(), describe(summary).c_str(), seconds);
+    if (!options_.preview || !summary.read) return;
+    std::filesystem::path picture = path;
+    picture.replace_extension(".png");
+    std::string problem;
+    if (writeScenePreview(path, picture, problem)) {
+        std::cout << "  preview " << utf8Of(picture) << std::endl;
+    } else {
+        std::cout << "  no preview: " << problem << std::endl;
     }
 }
 
+// The plug-in says whether it wrote the file by the export-finished
+// dialog's text; the file is summarised only when it said so.
 bool HostRunner::exportTo(const std::string& path, const std::string& origin) {
-    const std::string absolute = std::filesystem::absolute(path).lexically_normal().string();
-    session().user().answerSave(PRO_TK_NO_ERROR, standin::fromUtf8(absolute));
-    session().user().press("ExportFinished", "ExportOk");
-    pendingExport_ = absolute;
-    const bool ok = runCommand("export", origin);
-    if (!std::filesystem::exists(absolute)) return fail(origin, "no scene file at " + absolute);
+    std::filesystem::path absolute;
+    try {
+        absolute = std::filesystem::absolute(pathFromUtf8(path)).lexically_normal();
+    } catch (const std::exception& error) {
+        return fail(origin, "cannot make a path of " + path + ": " + error.what());
+    }
+    session().user().answerSave(PRO_TK_NO_ERROR, wideOf(absolute));
+    session().user().press(kExportFinished, "ExportOk");
+    const CommandRun run = runCommand("export", origin, kExportFinished);
+    bool ok = run.ok;
+    const standin::toolkit::Dialog* finished = nullptr;
+    const auto dialogs = session().dialogs().all();
+    for (std::size_t i = run.firstDialog; i < dialogs.size(); ++i) {
+        if (dialogs[i]->name == kExportFinished) finished = dialogs[i];
+    }
+    const standin::toolkit::Component* label = finished != nullptr ? finished->find("ExportFinishedLabel") : nullptr;
+    const std::wstring said = label != nullptr && label->text ? *label->text : std::wstring();
+    if (finished == nullptr) {
+        std::cout << "  no scene file was written at " << utf8Of(absolute) << std::endl;
+        ok = fail(origin, "the plug-in showed no export-finished dialog: no scene file at " + utf8Of(absolute));
+    } else if (said != kExportWritten) {
+        std::cout << "  no scene file was written at " << utf8Of(absolute) << std::endl;
+        ok = fail(origin, "the plug-in said \"" + standin::toUtf8(said) + "\"");
+    } else if (!std::filesystem::exists(absolute)) {
+        ok = fail(origin, "the plug-in said the export finished, but there is no scene file at " + utf8Of(absolute));
+    } else {
+        reportExport(absolute, run.seconds);
+    }
+    std::fflush(stdout);
     return ok;
 }
 
@@ -348,7 +398,15 @@ bool HostRunner::queueSettings(const Step& step) {
         }
     }
     if (buttons.count(step.words.back()) == 0) return fail(step.origin, "settings needs a button last");
-    return runCommand("settings", step.origin);
+    // Its Render and Update buttons send live as the commands do.
+    const bool live = renderer_ && (step.words.back() == "render" || step.words.back() == "update");
+    const std::set<std::string> before = live ? storedScenes(*renderer_) : std::set<std::string>();
+    const CommandRun run = runCommand("settings", step.origin);
+    bool ok = run.ok;
+    if (live) ok = judgeLiveSend(run, before, step.origin) && ok;
+    std::printf("  time %.3f s\n", run.seconds);
+    std::fflush(stdout);
+    return ok;
 }
 
 // Answers queued for the next command; false when the words do not fit the
@@ -364,7 +422,7 @@ bool HostRunner::queueAnswer(const Step& step) {
         const bool cancel = w[0] == "cancel";
         const std::optional<std::wstring> path =
             cancel ? std::nullopt
-                   : std::optional<std::wstring>(standin::fromUtf8(std::filesystem::absolute(w[0]).string()));
+                   : std::optional<std::wstring>(wideOf(std::filesystem::absolute(pathFromUtf8(w[0]))));
         if (step.verb == "save") user.answerSave(cancel ? PRO_TK_USER_ABORT : PRO_TK_NO_ERROR, path);
         else user.answerOpen(cancel ? PRO_TK_USER_ABORT : PRO_TK_NO_ERROR, path);
     } else if (step.verb == "press" && w.size() == 2) {
@@ -424,9 +482,9 @@ bool HostRunner::runStep(const Step& step) {
     }
     if (step.verb == "run") {
         if (step.words.size() != 1) return fail(step.origin, "run takes one command name");
-        return runCommand(step.words[0], step.origin);
+        return runLiveCommand(step.words[0], step.origin);
     }
-    if (step.words.empty() && !commandNamed(step.verb).empty()) return runCommand(step.verb, step.origin);
+    if (step.words.empty() && !commandNamed(step.verb).empty()) return runLiveCommand(step.verb, step.origin);
     if (kAnswers.count(step.verb) == 0) return fail(step.origin, "unknown step \"" + step.verb + "\" (see --help)");
     if (!queueAnswer(step)) return fail(step.origin, "wrong words for \"" + step.verb + "\" (see --help)");
     return true;

@@ -2,8 +2,10 @@
 // Creo's part, as the host plays it: the plug-in module loaded and started,
 // the steps run one after the other, what the user would see printed.
 
+#include <filesystem>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -14,18 +16,18 @@
 namespace host {
 
 struct HostOptions {
-    std::string plugin;
-    std::string resources;
-    std::string work;
+    std::filesystem::path plugin;
+    std::filesystem::path resources;
+    std::filesystem::path work;
     std::string model = "sample";
     int components = 1000;
     int surfaces = 8;
     int cells = 8;
     bool preview = false;
     bool quiet = false;
-    std::optional<std::string> rendererRoot;
-    std::string liveLibrary;      // for --renderer
-    std::string rendererProgram;  // for --renderer
+    std::optional<std::filesystem::path> rendererRoot;
+    std::filesystem::path liveLibrary;      // for --renderer
+    std::filesystem::path rendererProgram;  // for --renderer
 };
 
 class HostRunner {
@@ -44,12 +46,24 @@ private:
     bool runStep(const Step& step);
     bool queueAnswer(const Step& step);
     bool queueSettings(const Step& step);
-    bool runCommand(const std::string& word, const std::string& origin);
+    // What one command did, as the user saw it.
+    struct CommandRun {
+        bool ok = true;             // it returned 0 and every answer fitted
+        std::string name;
+        std::string printed;        // what the plug-in printed on standard output
+        std::size_t firstDialog = 0;  // index of the first dialog it showed
+        double seconds = 0;
+    };
+    // `ownPressDialog`: the host queued a press for this dialog, which the
+    // command may not show; the press left unused then is no failure of its own.
+    CommandRun runCommand(const std::string& word, const std::string& origin, const char* ownPressDialog = nullptr);
+    bool runLiveCommand(const std::string& word, const std::string& origin);
     bool exportTo(const std::string& path, const std::string& origin);
     bool edit(const std::string& name, const std::string& origin);
     std::string commandNamed(const std::string& word) const;
     void printCommands() const;
-    void reportExport(const std::string& path, double seconds);
+    void reportExport(const std::filesystem::path& path, double seconds);
+    bool judgeLiveSend(const CommandRun& run, const std::set<std::string>& scenesBefore, const std::string& origin);
     bool fail(const std::string& origin, const std::string& message);
 
     HostOptions options_;
@@ -58,7 +72,6 @@ private:
     Terminate terminate_ = nullptr;
     std::map<std::wstring, void*> models_;
     std::optional<RendererSetup> renderer_;
-    std::string pendingExport_;  // the path the next Export writes
 };
 
 }  // namespace host

@@ -1,19 +1,41 @@
 #include "platform/host/host_script.h"
 
-#include <fstream>
-#include <sstream>
+#include <cstdio>
+
+#include "platform/host/host_paths.h"
 
 namespace host {
 
-std::vector<std::string> splitWords(const std::string& text) {
-    std::vector<std::string> words;
-    std::istringstream in(text);
-    std::string word;
-    while (in >> word) {
-        if (words.empty() && word[0] == '#') break;
+namespace {
+
+bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; }
+
+}  // namespace
+
+bool splitWords(const std::string& text, std::vector<std::string>& words, std::string& error) {
+    words.clear();
+    std::size_t at = 0;
+    for (;;) {
+        while (at < text.size() && isBlank(text[at])) ++at;
+        if (at == text.size()) return true;
+        if (words.empty() && text[at] == '#') return true;
+        std::string word;
+        while (at < text.size() && !isBlank(text[at])) {
+            if (text[at] != '"') {
+                word += text[at++];
+                continue;
+            }
+            const std::size_t close = text.find('"', at + 1);
+            if (close == std::string::npos) {
+                words.clear();
+                error = "the double quote at character " + std::to_string(at + 1) + " is not closed";
+                return false;
+            }
+            word.append(text, at + 1, close - at - 1);
+            at = close + 1;
+        }
         words.push_back(word);
     }
-    return words;
 }
 
 namespace {
@@ -29,23 +51,51 @@ Step makeStep(const std::vector<std::string>& words, std::string origin) {
 }  // namespace
 
 bool readScript(const std::string& path, std::vector<Step>& steps, std::string& error) {
-    std::ifstream in(path);
-    if (!in) {
+    std::FILE* file = openFile(pathFromUtf8(path), "rb");
+    if (file == nullptr) {
         error = "cannot read the script " + path;
         return false;
     }
-    std::string line;
-    for (int number = 1; std::getline(in, line); ++number) {
-        const std::vector<std::string> words = splitWords(line);
-        if (!words.empty()) steps.push_back(makeStep(words, path + ":" + std::to_string(number)));
+    std::string text;
+    char chunk[4096];
+    std::size_t got;
+    while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0) text.append(chunk, got);
+    const bool read = std::ferror(file) == 0;
+    std::fclose(file);
+    if (!read) {
+        error = "cannot read the script " + path;
+        return false;
+    }
+    // An editor's byte-order mark is not part of the first step.
+    if (text.compare(0, 3, "\xEF\xBB\xBF") == 0) text.erase(0, 3);
+    std::size_t start = 0;
+    for (int number = 1; start < text.size(); ++number) {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        const std::string origin = path + ":" + std::to_string(number);
+        std::vector<std::string> words;
+        std::string problem;
+        if (!splitWords(text.substr(start, end - start), words, problem)) {
+            error = origin + ": " + problem;
+            return false;
+        }
+        if (!words.empty()) steps.push_back(makeStep(words, origin));
+        start = end + 1;
     }
     return true;
 }
 
-Step stepFromArgument(const std::string& argument, int index) {
-    std::vector<std::string> words = splitWords(argument);
+bool stepFromArgument(const std::string& argument, int index, Step& step, std::string& error) {
+    const std::string origin = "argument " + std::to_string(index);
+    std::vector<std::string> words;
+    std::string problem;
+    if (!splitWords(argument, words, problem)) {
+        error = origin + ": " + problem;
+        return false;
+    }
     if (words.empty()) words.push_back("");
-    return makeStep(words, "argument " + std::to_string(index));
+    step = makeStep(words, origin);
+    return true;
 }
 
 const char* usageText() {
@@ -74,9 +124,13 @@ Options:
                          Render starts a renderer and Update reaches it
   --quiet                print no dialogs, only the summaries
 
-Steps (one command-line argument each; quote steps with blanks):
+Steps (one command-line argument each; quote steps with blanks). Within a
+step a double quote keeps blanks: "export \"my car.vlb\"" on the command
+line, export "my car.vlb" in a script.
   export PATH            Export to PATH: answers the save dialog and the
-                         finished dialog, then runs the Export command
+                         finished dialog, then runs the Export command; it
+                         fails when the plug-in does not report the file
+                         written ("The export has finished.")
   settings WORD...       Settings: each WORD sets a control, then the last one
                          presses a button. Controls: quality=0.5 slider=5000
                          axis=yaxis|zaxis|... update=automatic|manual
@@ -98,8 +152,12 @@ Steps (one command-line argument each; quote steps with blanks):
   simprep ID | simprep cancel               the simplified-representation choice
 
 With no step the host exports the model to sample.vlb in the working folder.
+Script files are UTF-8. A path longer than the save dialog's 259 characters
+cannot be chosen: the Export step fails and writes nothing.
 The exit code is 0 when every step did what it asked, 1 when a command failed
-or a step did not fit what the plug-in showed, 2 for a bad command line.
+or a step did not fit what the plug-in showed (an Export the plug-in did not
+report written; a Render or Update that printed "Failed" or whose renderer
+stored no scene that reads back), 2 for a bad command line.
 
 Example:
   vellora_host --renderer /tmp/vr "settings quality=0.5 ok" "export /tmp/car.vlb" \

@@ -7,7 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/renderer/scene_preview.h"
+#include "platform/host/host_paths.h"
+#include "platform/host/picture_files.h"
 #include "platform/toolkit/fixtures_nurbs.h"
 #include "platform/toolkit/solid_fixtures.h"
 
@@ -112,7 +113,7 @@ ProMdl addBox(Session& session, const std::wstring& name, double sx, double sy, 
 }
 
 // A small checkered texture for the textured face.
-void writeTexture(const std::string& path) {
+void writeTexture(const std::filesystem::path& path) {
     renderer::Picture picture;
     picture.width = 8;
     picture.height = 8;
@@ -123,12 +124,12 @@ void writeTexture(const std::string& path) {
         }
     }
     std::string error;
-    renderer::writePng(picture, path, error);
+    writePngFile(picture, path, error);
 }
 
 // Twenty-five frames lifting and turning the cube (component 10).
-void writeFrameFile(const std::string& path) {
-    std::FILE* file = std::fopen(path.c_str(), "w");
+void writeFrameFile(const std::filesystem::path& path) {
+    std::FILE* file = openFile(path, "w");
     if (file == nullptr) return;
     std::fprintf(file, "parts: 1\nframes: 25\n");
     for (int frame = 1; frame <= 25; ++frame) {
@@ -148,10 +149,10 @@ BuiltModels buildSampleAssembly(Session& session, const SampleFiles& files) {
     session.setAppearance(cube, look(L"steel", 0.55, 0.57, 0.6));
     pro_surface& top = *session.findModel(cube)->surfaces.find(2);
     session.setAppearance(top, look(L"wood", 0.7, 0.5, 0.3));
-    const std::string texture = files.folder + "/sample_wood.png";
+    const std::filesystem::path texture = files.folder / "sample_wood.png";
     writeTexture(texture);
     session.setTexture(top, std::string("sample_wood.png"));
-    session.addTextureFile(L"sample_wood.png", std::wstring(texture.begin(), texture.end()));
+    session.addTextureFile(L"sample_wood.png", wideOf(texture));
     session.addLayer(cube, L"SOLID", 1, {{standin::toolkit::kItemFeature, 1}});
 
     ProMdl plate = addBox(session, L"PLATE", 60, 40, 2, 2);
@@ -180,7 +181,7 @@ BuiltModels buildSampleAssembly(Session& session, const SampleFiles& files) {
     ProSimprepAction hide{};
     hide.type = 3;
     session.addSimprep(sample, 1, L"WITHOUT_SECOND_PLATE", 2, {{{12}, 1, hide}});
-    writeFrameFile(files.folder + "/sample.fra");
+    writeFrameFile(files.folder / "sample.fra");
     return {sample, {sample, cube, plate, washer}};
 }
 

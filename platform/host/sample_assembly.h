@@ -2,6 +2,7 @@
 // The models the host opens: a small sample assembly that shows every kind
 // of data the plug-in reads, and a generated assembly of any size.
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -10,7 +11,7 @@
 namespace host {
 
 struct SampleFiles {
-    std::string folder;  // where the sample's texture and frame file go
+    std::filesystem::path folder;  // where the sample's texture and frame file go
 };
 
 // What a builder made: the top model, and every model by its name.

@@ -1,7 +1,11 @@
 #include "platform/host/scene_summary.h"
 
+#include <cstdio>
 #include <filesystem>
 #include <system_error>
+
+#include "platform/host/host_paths.h"
+#include "platform/host/scene_statements.h"
 
 namespace host {
 
@@ -19,6 +23,15 @@ void count(const renderer::Group& group, SceneSummary& summary) {
     for (const renderer::Group& child : group.groups) count(child, summary);
 }
 
+void add(const SceneSummary& part, SceneSummary& total) {
+    total.objects += part.objects;
+    total.nurbsObjects += part.nurbsObjects;
+    total.triangles += part.triangles;
+    total.materials += part.materials;
+    total.cameras += part.cameras;
+    total.animations += part.animations;
+}
+
 std::string plural(long n, const char* word) {
     return std::to_string(n) + " " + word + (n == 1 ? "" : "s");
 }
@@ -33,16 +46,36 @@ SceneSummary summarizeScene(const renderer::Scene& scene) {
     return summary;
 }
 
-SceneSummary summarizeSceneFile(const std::string& path) {
-    renderer::Scene scene;
-    renderer::ReadError error;
-    const bool read = renderer::readSceneFile(path, scene, error);
-    SceneSummary summary = summarizeScene(scene);
-    summary.read = read;
-    if (!read) summary.error = error.message();
+SceneSummary summarizeSceneFile(const std::filesystem::path& path) {
+    SceneSummary summary;
     std::error_code ignored;
     summary.bytes = std::filesystem::file_size(path, ignored);
     if (ignored) summary.bytes = 0;
+    std::FILE* file = openFile(path, "rb");
+    if (file == nullptr) {
+        summary.error = renderer::ReadError{0, "a readable file " + utf8Of(path)}.message();
+        return summary;
+    }
+    SceneStatements statements(file);
+    std::string statement;
+    std::size_t offset = 0;
+    SceneStatements::Result result;
+    while ((result = statements.next(statement, offset)) == SceneStatements::Result::Statement) {
+        renderer::Scene scene;
+        renderer::ReadError error;
+        if (!renderer::readScene(statement.data(), statement.size(), scene, error)) {
+            error.offset += offset;
+            summary.error = error.message();
+            break;
+        }
+        add(summarizeScene(scene), summary);
+    }
+    if (result == SceneStatements::Result::Error) summary.error = statements.error().message();
+    summary.read = result == SceneStatements::Result::End && std::ferror(file) == 0;
+    if (result == SceneStatements::Result::End && !summary.read) {
+        summary.error = renderer::ReadError{static_cast<std::size_t>(summary.bytes), "a readable file " + utf8Of(path)}.message();
+    }
+    std::fclose(file);
     return summary;
 }
 

@@ -2,6 +2,7 @@
 // What an exported scene holds, as the host reports it after Export.
 
 #include <cstdint>
+#include <filesystem>
 #include <string>
 
 #include "platform/renderer/scene_model.h"
@@ -23,8 +24,11 @@ struct SceneSummary {
 // What a scene read back holds (its `read` left false, `bytes` 0).
 SceneSummary summarizeScene(const renderer::Scene& scene);
 
-// Reads the scene file back with the renderer's reader.
-SceneSummary summarizeSceneFile(const std::string& path);
+// Reads the scene file back with the renderer's reader, one statement at a
+// time (scene_statements.h): memory stays bounded by the largest object
+// whatever the file's size. A file that does not read back is summarised
+// up to its first error.
+SceneSummary summarizeSceneFile(const std::filesystem::path& path);
 
 // "12 objects (6 NURBS), 96 triangles, 3 materials, 2 cameras, 1 animation, 4096 bytes"
 std::string describe(const SceneSummary& summary);

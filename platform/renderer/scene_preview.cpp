@@ -258,19 +258,45 @@ Picture drawPreview(const Scene& scene, const PreviewOptions& options) {
     return picture;
 }
 
-bool writePng(const Picture& picture, const std::string& path, std::string& error) {
+namespace {
+
+// The picture as libpng's simplified image; false for no picture.
+bool imageOf(const Picture& picture, png_image& image, std::string& error) {
     if (picture.width < 1 || picture.height < 1 ||
         picture.rgb.size() != static_cast<size_t>(picture.width) * picture.height * 3) {
         error = "no picture to write";
         return false;
     }
-    png_image image{};
+    image = png_image{};
     image.version = PNG_IMAGE_VERSION;
     image.width = static_cast<png_uint_32>(picture.width);
     image.height = static_cast<png_uint_32>(picture.height);
     image.format = PNG_FORMAT_RGB;
+    return true;
+}
+
+}  // namespace
+
+bool writePng(const Picture& picture, const std::string& path, std::string& error) {
+    png_image image;
+    if (!imageOf(picture, image, error)) return false;
     if (png_image_write_to_file(&image, path.c_str(), 0, picture.rgb.data(), 0, nullptr) == 0) {
         error = "cannot write " + path + ": " + image.message;
+        png_image_free(&image);
+        return false;
+    }
+    return true;
+}
+
+bool writePng(const Picture& picture, std::FILE* file, std::string& error) {
+    png_image image;
+    if (!imageOf(picture, image, error)) return false;
+    if (file == nullptr) {
+        error = "cannot write the picture: no file";
+        return false;
+    }
+    if (png_image_write_to_stdio(&image, file, 0, picture.rgb.data(), 0, nullptr) == 0) {
+        error = std::string("cannot write the picture: ") + image.message;
         png_image_free(&image);
         return false;
     }

@@ -9,6 +9,7 @@
 // three-quarter position above it, the scene's up axis pointing up.
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,9 @@ Picture drawPreview(const Scene& scene, const PreviewOptions& options = PreviewO
 
 // An 8-bit RGB PNG file; false with a message when it cannot be written.
 bool writePng(const Picture& picture, const std::string& path, std::string& error);
+// The same into a file the caller opened for writing in binary mode (and
+// closes): for names the narrow path cannot carry on Windows.
+bool writePng(const Picture& picture, std::FILE* file, std::string& error);
 
 // drawPreview and writePng in one.
 bool writePreviewPng(const Scene& scene, const std::string& path, std::string& error,

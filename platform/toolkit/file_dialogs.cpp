@@ -1,6 +1,5 @@
 // The file dialogs, answered from the scripted user's queues.
 
-#include <algorithm>
 #include <string>
 
 #include "platform/toolkit/pro_file_dialog.h"
@@ -33,9 +32,16 @@ ProError fileDialog(const char* function, const wchar_t* title, const wchar_t* f
             return PRO_TK_USER_ABORT;
         }
         if (answer->path) {
-            const std::size_t length = std::min<std::size_t>(answer->path->size(), PRO_PATH_SIZE - 1);
-            answer->path->copy(chosen, length);
-            chosen[length] = L'\0';
+            // The dialog's field holds PRO_PATH_SIZE - 1 characters: a longer
+            // name cannot be chosen, and the dialog ends without a choice.
+            if (answer->path->size() > PRO_PATH_SIZE - 1) {
+                s.user().report(std::string(function) + " " + quoted(title) + " cannot return a path of " +
+                                std::to_string(answer->path->size()) + " characters (at most " +
+                                std::to_string(PRO_PATH_SIZE - 1) + "); cancelled");
+                return PRO_TK_USER_ABORT;
+            }
+            answer->path->copy(chosen, answer->path->size());
+            chosen[answer->path->size()] = L'\0';
         }
         return answer->code;
     });

@@ -269,13 +269,16 @@ TEST_F(ToolkitDialogs, SnapshotListsComponentsInBuildOrderWithWhatWasSet) {
               "   update action with app data\n");
 }
 
-TEST_F(ToolkitDialogs, FileDialogsAnswerFromTheScriptAndCutLongPaths) {
+TEST_F(ToolkitDialogs, FileDialogsAnswerFromTheScriptAndRefuseLongPaths) {
     ProPath chosen;
-    const std::wstring longPath = L"C:\\" + std::wstring(300, L'x');
+    // The field holds 259 characters: one more cannot be chosen.
+    const std::wstring longest = L"C:\\" + std::wstring(PRO_PATH_SIZE - 4, L'x');
+    const std::wstring tooLong = longest + L"y";
     user().answerOpen(PRO_TK_NO_ERROR, L"C:\\m\\a.fra");
     user().answerOpen(PRO_TK_USER_ABORT);
     user().answerOpen(PRO_TK_GENERAL_ERROR);
-    user().answerSave(PRO_TK_NO_ERROR, longPath);
+    user().answerSave(PRO_TK_NO_ERROR, longest);
+    user().answerSave(PRO_TK_NO_ERROR, tooLong);
 
     wcscpy(chosen, L"preset");
     EXPECT_EQ(ProFileOpen(L"Open", L"*.fra", nullptr, nullptr, L"C:\\m", L"a.fra", chosen), PRO_TK_NO_ERROR);
@@ -285,14 +288,21 @@ TEST_F(ToolkitDialogs, FileDialogsAnswerFromTheScriptAndCutLongPaths) {
     EXPECT_EQ(ProFileOpen(L"Open", L"*.fra", nullptr, nullptr, L"", L"", chosen), PRO_TK_GENERAL_ERROR);
     EXPECT_EQ(std::wstring(chosen), L"preset") << "answers without a path write nothing";
     EXPECT_EQ(ProFileSave(L"Save", L"*.vlb", nullptr, nullptr, nullptr, nullptr, chosen), PRO_TK_NO_ERROR);
-    EXPECT_EQ(std::wstring(chosen), longPath.substr(0, PRO_PATH_SIZE - 1));
+    EXPECT_EQ(std::wstring(chosen), longest);
     EXPECT_TRUE(problems().empty());
 
+    wcscpy(chosen, L"preset");
+    EXPECT_EQ(ProFileSave(L"Save", L"*.vlb", nullptr, nullptr, nullptr, nullptr, chosen), PRO_TK_USER_ABORT);
+    EXPECT_EQ(std::wstring(chosen), L"preset") << "a name the field cannot hold is no choice";
+    ASSERT_EQ(problems().size(), 1u);
+    EXPECT_NE(problems()[0].find("cannot return a path of 260 characters (at most 259)"), std::string::npos)
+        << problems()[0];
+
     EXPECT_EQ(ProFileOpen(L"Open", L"*.fra", nullptr, nullptr, L"", L"", chosen), PRO_TK_USER_ABORT);
-    EXPECT_EQ(problems().size(), 1u) << "unscripted: cancelled and reported";
+    EXPECT_EQ(problems().size(), 2u) << "unscripted: cancelled and reported";
 
     const auto& requests = user().requests();
-    ASSERT_EQ(requests.size(), 5u);
+    ASSERT_EQ(requests.size(), 6u);
     EXPECT_EQ(requests[0].function, "ProFileOpen");
     EXPECT_EQ(requests[0].title, L"Open");
     EXPECT_EQ(requests[0].filter, L"*.fra");

@@ -3,18 +3,61 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "platform/host/host_paths.h"
 #include "platform/host/scene_summary.h"
 #include "platform/renderer/scene_model.h"
+#include "platform/windows/win_services.h"
 #include "tests/fixtures/run_program.h"
 #include "tests/fixtures/scratch.h"
 
 namespace {
 
 using Arguments = std::vector<std::string>;
+namespace fs = std::filesystem;
+
+bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+// The number the registry file of an installation gives a value.
+DWORD installationNumber(const std::string& registryFile, const wchar_t* name) {
+    EXPECT_TRUE(standin::registry().loadRegFile(host::utf8Of(testing_support::fsPath(registryFile))));
+    HKEY key = nullptr;
+    DWORD number = 0;
+    DWORD size = sizeof number;
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, L"SOFTWARE\\Corvan\\Vellora 9", 0, KEY_READ, &key) == 0) {
+        RegQueryValueExW(key, name, nullptr, nullptr, reinterpret_cast<LPBYTE>(&number), &size);
+        RegCloseKey(key);
+    }
+    standin::registry().clear();
+    return number;
+}
+
+std::string installationText(const std::string& registryFile, const wchar_t* name) {
+    EXPECT_TRUE(standin::registry().loadRegFile(host::utf8Of(testing_support::fsPath(registryFile))));
+    HKEY key = nullptr;
+    wchar_t text[1024] = L"";
+    DWORD size = sizeof text;
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, L"SOFTWARE\\Corvan\\Vellora 9", 0, KEY_READ, &key) == 0) {
+        RegQueryValueExW(key, name, nullptr, nullptr, reinterpret_cast<LPBYTE>(text), &size);
+        RegCloseKey(key);
+    }
+    standin::registry().clear();
+    return standin::toUtf8(text);
+}
+
+// Regular files anywhere below the folder.
+std::vector<std::string> filesBelow(const std::string& folder) {
+    std::vector<std::string> files;
+    for (const auto& entry : fs::recursive_directory_iterator(testing_support::fsPath(folder))) {
+        if (entry.is_regular_file()) files.push_back(host::utf8Of(entry.path()));
+    }
+    return files;
+}
 
 // The scene a stand-in renderer stored as its n-th, read back.
 renderer::Scene storedScene(const std::string& folder, int n) {
@@ -121,6 +164,168 @@ TEST_F(HostProgram, ASessionExportsRendersAndUpdatesOnlyTheEditedPart) {
     EXPECT_LT(updatedTriangles, exportedTriangles);
     ASSERT_FALSE(updated.root.groups.empty());
     EXPECT_EQ(updated.root.groups[0].name, "SAMPLE");
+}
+
+TEST_F(HostProgram, TheSummaryOfTheSampleIsWhatTheWholeReaderSays) {
+    const testing_support::ProgramRun run = host({"--quiet", "export sample.vlb"});
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    const std::string bytes = testing_support::readFile(scratch_.at("sample.vlb"));
+    renderer::Scene scene;
+    renderer::ReadError error;
+    ASSERT_TRUE(renderer::readScene(bytes.data(), bytes.size(), scene, error)) << error.message();
+    host::SceneSummary whole = host::summarizeScene(scene);
+    whole.read = true;
+    whole.bytes = bytes.size();
+    EXPECT_TRUE(contains(run.output, "sample.vlb: " + host::describe(whole) + ", ")) << host::describe(whole) << "\n"
+                                                                                     << run.output;
+}
+
+// Names the ANSI code page of Windows holds, and names it cannot hold
+// (which Creo hands the plug-in as wide text all the same), and blanks.
+struct NameCase {
+    const char* what;
+    std::string name;
+};
+const NameCase kNames[] = {{"Latin", "caf\xC3\xA9.vlb"},
+                           {"CJK", "\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E.vlb"},
+                           {"emoji", "\xF0\x9F\x98\x80.vlb"},
+                           {"blanks", "my car.vlb"}};
+
+TEST_F(HostProgram, ExportsToANameOfAnyScriptFromTheCommandLineAndFromAScript) {
+    for (const NameCase& c : kNames) {
+        const std::string step = "export \"" + c.name + "\"";
+        const std::string script = scratch_.file("steps.txt", step + "\n");
+        for (const Arguments& arguments : {Arguments{"--quiet", step}, Arguments{"--quiet", "--script", script}}) {
+            const testing_support::ProgramRun run = host(arguments);
+            EXPECT_EQ(run.exitCode, 0) << c.what << "\n" << run.output;
+            EXPECT_TRUE(testing_support::pathExists(scratch_.at(c.name))) << c.what << ": " << arguments[1];
+            EXPECT_TRUE(contains(run.output, c.name + ": 18 objects")) << c.what << "\n" << run.output;
+            EXPECT_EQ(filesBelow(scratch_.path()).size(), 5u) << c.what << ": nothing but the sample's, the settings, "
+                                                             << "the script and the scene";
+            fs::remove(testing_support::fsPath(scratch_.at(c.name)));
+        }
+    }
+}
+
+// The work folder holds the sample's texture and frame file whatever its
+// name; the scene names the texture as the plug-in converts the path.
+TEST_F(HostProgram, WorksInAFolderOfAnyName) {
+    struct FolderCase {
+        std::string name;
+        std::string inScene;  // the folder as the plug-in's ANSI text gives it
+    };
+    const FolderCase folders[] = {{"caf\xC3\xA9", "caf\xE9"}, {"\xE6\x97\xA5\xE6\x9C\xAC", "??"}};
+#ifdef _WIN32
+    const std::string separator = "\\";
+#else
+    const std::string separator = "/";
+#endif
+    for (const FolderCase& folder : folders) {
+        const std::string work = scratch_.at(folder.name);
+        const testing_support::ProgramRun run =
+            testing_support::runProgram({VELLORA_HOST_PROGRAM, "--work", work, "--quiet", "export sample.vlb"});
+        ASSERT_EQ(run.exitCode, 0) << run.output;
+        for (const char* file : {"sample_wood.png", "sample.fra", "sample.vlb"}) {
+            EXPECT_TRUE(testing_support::pathExists(work + "/" + file)) << file;
+        }
+        const std::string scene = testing_support::readFile(work + "/sample.vlb");
+        renderer::Scene read;
+        renderer::ReadError error;
+        ASSERT_TRUE(renderer::readScene(scene.data(), scene.size(), read, error)) << error.message();
+        const std::string texture = folder.inScene + separator + "sample_wood.png";
+        // Quoted, or in hex digits when it is not plain text.
+        std::string hex;
+        for (unsigned char c : texture) hex += std::string{"0123456789abcdef"[c >> 4], "0123456789abcdef"[c & 15]};
+        EXPECT_TRUE(contains(scene, texture + "\",") || contains(scene, hex + ",")) << texture;
+    }
+}
+
+TEST_F(HostProgram, APathTheSaveDialogCannotHoldIsRefusedAndNothingIsWritten) {
+    // Folders that exist, so that the path cut to the dialog's 259
+    // characters would name a file that can be written.
+    std::string relative;
+    while ((scratch_.path() + "/" + relative).size() < 300) {
+        if ((scratch_.path() + "/" + relative).size() < 230) {
+            fs::create_directories(testing_support::fsPath(scratch_.at(relative)));
+        }
+        relative += "folder_of_a_long_name/";
+    }
+    const std::vector<std::string> before = filesBelow(scratch_.path());
+    const testing_support::ProgramRun run = host({"--quiet", "export " + relative + "scene.vlb"});
+    EXPECT_EQ(run.exitCode, 1) << run.output;
+    EXPECT_TRUE(contains(run.output, "cannot return a path of")) << run.output;
+    EXPECT_TRUE(contains(run.output, "(at most 259)")) << run.output;
+    EXPECT_EQ(filesBelow(scratch_.path()).size(), before.size() + 2) << "only the sample's texture and frames";
+    for (const std::string& file : filesBelow(scratch_.path())) {
+        EXPECT_EQ(host::pathFromUtf8(file).filename().string().rfind("sample", 0), 0u) << file;
+    }
+}
+
+TEST_F(HostProgram, AnExportThePlugInDidNotReportWrittenFailsAndTheOldFileIsNotSummarised) {
+    // A folder where the scene file should go: the plug-in cannot open it.
+    const std::string folder = scratch_.folder("taken.vlb");
+    testing_support::ProgramRun run = host({"--quiet", "export taken.vlb"});
+    EXPECT_EQ(run.exitCode, 1) << run.output;
+    EXPECT_TRUE(contains(run.output, "no scene file was written at ")) << run.output;
+    EXPECT_FALSE(contains(run.output, "scene file " + host::utf8Of(testing_support::fsPath(folder)))) << run.output;
+
+    // A file from before stays as it was when the export is called off.
+    const std::string old = scratch_.file("old.vlb", "version 9\n");
+    fs::last_write_time(testing_support::fsPath(old), fs::file_time_type::clock::now() - std::chrono::hours(1));
+    run = host({"--quiet", "settings mechanism=on ok", "press Vellora_Animation Vellora_Animation_Cancel",
+                "export old.vlb"});
+    EXPECT_EQ(run.exitCode, 1) << run.output;
+    EXPECT_TRUE(contains(run.output, "no scene file was written at ")) << run.output;
+    EXPECT_FALSE(contains(run.output, "old.vlb: ")) << "the file from before is no result of this step\n" << run.output;
+    EXPECT_EQ(testing_support::readFile(old), "version 9\n");
+}
+
+// A renderer of the installation that the host's Update reaches: one that
+// keeps only the first bytes of a scene, or takes none.
+TEST_F(HostProgram, AnUpdateWhoseSceneWasNotStoredWholeFails) {
+    const std::string root = scratch_.path() + "/renderer";
+    ASSERT_EQ(host({"--quiet", "--renderer", root, "manual"}).exitCode, 0) << "the installation set up";
+    const DWORD firstPort = installationNumber(root + "/registry.reg", L"LiveLinkPort");
+    const std::string program = installationText(root + "/registry.reg", L"BinName");
+    ASSERT_GT(firstPort, 0u);
+    for (const char* kept : {"--max-scene-bytes", "--refuse-live"}) {
+        for (const auto& entry : fs::directory_iterator(testing_support::fsPath(root + "/announce"))) {
+            fs::remove(entry.path());
+        }
+        Arguments renderer = {program, "--version", "9", "--ports",
+                              std::to_string(firstPort) + "-" + std::to_string(firstPort + 5), "--announce-dir",
+                              root + "/announce", "--scene-dir", root + "/scenes", "--idle-ms", "4000"};
+        if (std::string(kept) == "--max-scene-bytes") {
+            renderer.insert(renderer.end(), {kept, "200"});
+        } else {
+            renderer.push_back(kept);
+        }
+        std::thread running([&] { testing_support::runProgram(renderer); });
+        for (int i = 0; i < 500 && fs::is_empty(testing_support::fsPath(root + "/announce")); ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        const testing_support::ProgramRun run = host({"--quiet", "--renderer", root, "update"});
+        running.join();
+        EXPECT_EQ(run.exitCode, 1) << kept << "\n" << run.output;
+        EXPECT_TRUE(contains(run.output, "FAILED")) << run.output;
+    }
+}
+
+TEST_F(HostProgram, TwoHostsStartedTogetherShareOneRendererInstallation) {
+    const std::string root = scratch_.path() + "/renderer";
+    testing_support::ProgramRun runs[2];
+    std::vector<std::thread> hosts;
+    for (int h = 0; h < 2; ++h) {
+        hosts.emplace_back([&, h] {
+            runs[h] = testing_support::runProgram({VELLORA_HOST_PROGRAM, "--work", scratch_.folder("work" + std::to_string(h)),
+                                                   "--quiet", "--renderer", root, "manual"});
+        });
+    }
+    for (std::thread& thread : hosts) thread.join();
+    for (const testing_support::ProgramRun& run : runs) EXPECT_EQ(run.exitCode, 0) << run.output;
+    const DWORD firstPort = installationNumber(root + "/registry.reg", L"LiveLinkPort");
+    EXPECT_GT(firstPort, 0u);
+    EXPECT_EQ(installationNumber(root + "/registry.reg", L"LiveLinkMaxPort"), firstPort + 5);
 }
 
 }  // namespace

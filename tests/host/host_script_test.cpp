@@ -1,9 +1,9 @@
-// The host's steps: words split at blanks, comments and blank lines left
-// out, where each step came from kept for messages.
+// The host's steps: words split at blanks, quoted parts kept whole,
+// comments and blank lines left out, where each step came from kept for
+// messages.
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -14,16 +14,52 @@ namespace {
 
 using Words = std::vector<std::string>;
 
+Words split(const std::string& text) {
+    Words words;
+    std::string error;
+    EXPECT_TRUE(host::splitWords(text, words, error)) << text << ": " << error;
+    return words;
+}
+
 TEST(HostScript, SplitsAStepIntoWords) {
-    EXPECT_EQ(host::splitWords("settings  quality=0.5\tok"), (Words{"settings", "quality=0.5", "ok"}));
-    EXPECT_EQ(host::splitWords("   "), Words{});
-    EXPECT_EQ(host::splitWords("# export a.vlb"), Words{});
-    EXPECT_EQ(host::splitWords("press A #B"), (Words{"press", "A", "#B"})) << "only a leading # is a comment";
+    EXPECT_EQ(split("settings  quality=0.5\tok"), (Words{"settings", "quality=0.5", "ok"}));
+    EXPECT_EQ(split("   "), Words{});
+    EXPECT_EQ(split("# export a.vlb"), Words{});
+    EXPECT_EQ(split("press A #B"), (Words{"press", "A", "#B"})) << "only a leading # is a comment";
+}
+
+TEST(HostScript, AQuotedPartKeepsItsBlanks) {
+    struct Case {
+        const char* text;
+        Words words;
+    };
+    const Case cases[] = {
+        {"export \"my car.vlb\"", {"export", "my car.vlb"}},
+        {"export \"C:\\my scenes\\car.vlb\"", {"export", "C:\\my scenes\\car.vlb"}},
+        {"export /tmp/\"a  b\"/c.vlb", {"export", "/tmp/a  b/c.vlb"}},
+        {"type D P \"\" x", {"type", "D", "P", "", "x"}},
+        {"\"#not a comment\" a", {"#not a comment", "a"}},
+        {"export caf\xC3\xA9.vlb\r", {"export", "caf\xC3\xA9.vlb"}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(split(c.text), c.words) << c.text;
+}
+
+TEST(HostScript, AQuoteThatIsNotClosedIsAnError) {
+    Words words{"left"};
+    std::string error;
+    EXPECT_FALSE(host::splitWords("export \"my car.vlb", words, error));
+    EXPECT_TRUE(words.empty());
+    EXPECT_EQ(error, "the double quote at character 8 is not closed");
+    host::Step step;
+    EXPECT_FALSE(host::stepFromArgument("export \"a", 3, step, error));
+    EXPECT_EQ(error, "argument 3: the double quote at character 8 is not closed");
 }
 
 TEST(HostScript, ReadsOneStepPerLineAndNamesItsLine) {
     testing_support::ScratchDir scratch;
-    const std::string path = scratch.file("steps.txt", "# a session\n\nsettings quality=0.4 ok\n  export a.vlb\n");
+    // A UTF-8 file as an editor may save it: byte-order mark, CRLF.
+    const std::string path = scratch.file(
+        "steps.txt", "\xEF\xBB\xBF# a session\r\n\r\nsettings quality=0.4 ok\r\n  export \"my caf\xC3\xA9.vlb\"\r\n");
     std::vector<host::Step> steps;
     std::string error;
     ASSERT_TRUE(host::readScript(path, steps, error)) << error;
@@ -32,7 +68,17 @@ TEST(HostScript, ReadsOneStepPerLineAndNamesItsLine) {
     EXPECT_EQ(steps[0].words, (Words{"quality=0.4", "ok"}));
     EXPECT_EQ(steps[0].origin, path + ":3");
     EXPECT_EQ(steps[1].verb, "export");
+    EXPECT_EQ(steps[1].words, Words{"my caf\xC3\xA9.vlb"});
     EXPECT_EQ(steps[1].origin, path + ":4");
+}
+
+TEST(HostScript, ALineThatDoesNotSplitIsAnErrorNamingIt) {
+    testing_support::ScratchDir scratch;
+    const std::string path = scratch.file("steps.txt", "render\nexport \"a.vlb\n");
+    std::vector<host::Step> steps;
+    std::string error;
+    EXPECT_FALSE(host::readScript(path, steps, error));
+    EXPECT_EQ(error, path + ":2: the double quote at character 8 is not closed");
 }
 
 TEST(HostScript, AMissingScriptIsAnError) {
@@ -44,11 +90,14 @@ TEST(HostScript, AMissingScriptIsAnError) {
 }
 
 TEST(HostScript, AnArgumentIsOneStep) {
-    const host::Step step = host::stepFromArgument("edit CUBE", 4);
+    host::Step step;
+    std::string error;
+    ASSERT_TRUE(host::stepFromArgument("edit CUBE", 4, step, error));
     EXPECT_EQ(step.verb, "edit");
     EXPECT_EQ(step.words, Words{"CUBE"});
     EXPECT_EQ(step.origin, "argument 4");
-    EXPECT_EQ(host::stepFromArgument("", 1).verb, "");
+    ASSERT_TRUE(host::stepFromArgument("", 1, step, error));
+    EXPECT_EQ(step.verb, "");
 }
 
 }  // namespace
