@@ -49,3 +49,14 @@ function(vellora_add_emulated_test target src environment)
   endif()
   set_tests_properties(${target} PROPERTIES ${properties})
 endfunction()
+
+# What a product links to reach Windows and its C runtime: the Windows
+# stand-in, or, in the plug-in as it ships (VELLORA_SHIPPING), Windows
+# itself, whose libraries the toolchain links by default.
+function(vellora_link_windows target)
+  if(VELLORA_SHIPPING)
+    target_compile_definitions(${target} PUBLIC VELLORA_SHIPPING)
+  else()
+    target_link_libraries(${target} PUBLIC win_standin)
+  endif()
+endfunction()

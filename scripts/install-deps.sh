@@ -7,6 +7,9 @@
 #                                      what fetches source packages and
 #                                      pgrep (cmake/wine-run.sh watches the
 #                                      Wine server)
+#   scripts/install-deps.sh windows-ship   the cross-compiler and what the
+#                                      Windows dependencies are built from
+#                                      (no Wine: nothing runs)
 set -euo pipefail
 route="${1:-}"
 packages=(cmake ninja-build g++ libgtest-dev libgmock-dev libbenchmark-dev libtinyxml-dev libpng-dev locales)
@@ -14,6 +17,8 @@ if [ "$route" = "fuzz" ]; then
   packages+=(clang libclang-rt-dev)
 elif [ "$route" = windows ]; then
   packages+=(g++-mingw-w64-x86-64-posix wine64 googletest dpkg-dev libz-mingw-w64-dev procps)
+elif [ "$route" = windows-ship ]; then
+  packages+=(g++-mingw-w64-x86-64-posix googletest dpkg-dev libz-mingw-w64-dev)
 fi
 missing=()
 for p in "${packages[@]}"; do
@@ -25,7 +30,7 @@ sudo=""
 # TinyXML for Windows is built from Debian's source package: apt needs a
 # deb-src entry, made from the deb entries of the system's own sources.
 need_update=0
-if [ "$route" = windows ] && ! grep -rqs '^Types:.*deb-src\|^deb-src ' /etc/apt/sources.list /etc/apt/sources.list.d/; then
+if [[ "$route" = windows* ]] && ! grep -rqs '^Types:.*deb-src\|^deb-src ' /etc/apt/sources.list /etc/apt/sources.list.d/; then
   if [ -f /etc/apt/sources.list.d/debian.sources ]; then
     sed -e '/^#/d' -e 's/^Types: deb$/Types: deb-src/' /etc/apt/sources.list.d/debian.sources |
       $sudo tee /etc/apt/sources.list.d/vellora-deb-src.sources >/dev/null

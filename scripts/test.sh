@@ -3,6 +3,9 @@
 #   scripts/test.sh          the debug build ("dev" preset)
 #   scripts/test.sh asan     the same suite under address + undefined sanitizers
 #   scripts/test.sh windows  cross-built for Windows, run under Wine
+#   scripts/test.sh windows-ship
+#                            the plug-in DLL as it ships, checked by its
+#                            import and export tables
 set -euo pipefail
 cd "$(dirname "$0")/.."
 preset="${1:-dev}"

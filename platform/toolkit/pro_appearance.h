@@ -4,6 +4,8 @@
 
 #include "platform/toolkit/pro_model.h"
 
+PRO_BEGIN_C_DECLS
+
 // The appearance of an item. An empty name means the item has none.
 typedef struct {
     double ambient;       // the record's first number
@@ -28,3 +30,5 @@ ProError ProSurfaceTexturepropsGet(ProModelitem* item, ProSurfaceTextureProps* p
 // a name holding a '\\' or '/' is a path already. PRO_TK_E_NOT_FOUND for a
 // name that neither finds, or whose path does not fit the buffer.
 ProError ProTexturePathGet(wchar_t* name, int search, int* index, ProPath path);
+
+PRO_END_C_DECLS

@@ -4,6 +4,8 @@
 
 #include "platform/toolkit/pro_types.h"
 
+PRO_BEGIN_C_DECLS
+
 typedef void* ProArray;
 
 // A new array of `count` zeroed elements of `elementSize` bytes; `growth` is
@@ -12,3 +14,5 @@ ProError ProArrayAlloc(int count, int elementSize, int growth, ProArray* array);
 ProError ProArraySizeGet(ProArray array, int* count);
 // Frees the array and sets *array to null.
 ProError ProArrayFree(ProArray* array);
+
+PRO_END_C_DECLS

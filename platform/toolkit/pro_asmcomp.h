@@ -4,6 +4,8 @@
 
 #include "platform/toolkit/pro_types.h"
 
+PRO_BEGIN_C_DECLS
+
 #define PRO_MAX_ASSEM_LEVEL 25
 
 typedef int ProIdTable[PRO_MAX_ASSEM_LEVEL];
@@ -18,3 +20,5 @@ typedef struct {
 // owner may be null. The table past `count` is zeroed. Writes nothing on
 // failure.
 ProError ProAsmcomppathInit(ProSolid owner, const int* ids, int count, ProAsmcomppath* path);
+
+PRO_END_C_DECLS

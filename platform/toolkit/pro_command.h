@@ -5,6 +5,8 @@
 
 #include "platform/toolkit/pro_types.h"
 
+PRO_BEGIN_C_DECLS
+
 // What the user interface passes an action; the plug-in reads none of it.
 typedef struct ui_cmd_value* uiCmdValue;
 typedef int (*uiCmdCmdActFn)(uiCmdCmdId command, uiCmdValue* value, void* data);
@@ -27,3 +29,5 @@ ProError ProCmdDesignate(uiCmdCmdId command, const char* labelKey, const char* h
                          const wchar_t* messageFile);
 // Sets the icon file shown for the command; the last call wins.
 ProError ProCmdIconSet(uiCmdCmdId command, const char* iconFile);
+
+PRO_END_C_DECLS

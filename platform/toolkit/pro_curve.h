@@ -4,6 +4,8 @@
 
 #include "platform/toolkit/pro_types.h"
 
+PRO_BEGIN_C_DECLS
+
 typedef struct pro_curvedata ProCurvedata;
 typedef double ProPoint3d[3];
 typedef int ProEnttype;
@@ -25,3 +27,5 @@ ProError ProBsplinedataGet(ProCurvedata* curve, int* degree, double** knots, dou
 // arrays; weights may be null.
 ProError ProBsplinedataInit(int degree, const double* knots, const double* weights, const ProPoint3d* points,
                             int num_knots, int num_points, ProCurvedata* curve);
+
+PRO_END_C_DECLS

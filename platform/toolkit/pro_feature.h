@@ -4,6 +4,8 @@
 #include "platform/toolkit/pro_asmcomp.h"
 #include "platform/toolkit/pro_model.h"
 
+PRO_BEGIN_C_DECLS
+
 typedef int ProFeattype;
 typedef int ProFeatStatus;
 typedef ProFeature ProAsmcomp;
@@ -27,3 +29,5 @@ ProError ProAsmcompMdlGet(ProAsmcomp* component, ProMdl* model);
 // level up. An empty path gives the identity; an id that is no component of
 // its level fails and writes nothing.
 ProError ProAsmcomppathTrfGet(ProAsmcomppath* path, ProBoolean bottom_up, ProMatrix transform);
+
+PRO_END_C_DECLS

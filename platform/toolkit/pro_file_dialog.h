@@ -6,7 +6,11 @@
 
 #include "platform/toolkit/pro_types.h"
 
+PRO_BEGIN_C_DECLS
+
 ProError ProFileOpen(const wchar_t* title, const wchar_t* filter, ProPath* shortcutFolders, ProName* shortcutNames,
                      const wchar_t* presetFolder, const wchar_t* presetName, ProPath chosen);
 ProError ProFileSave(const wchar_t* title, const wchar_t* filter, ProPath* shortcutFolders, ProName* shortcutNames,
                      const wchar_t* presetFolder, const wchar_t* presetName, ProPath chosen);
+
+PRO_END_C_DECLS

@@ -6,6 +6,8 @@
 #include "platform/toolkit/pro_feature.h"
 #include "platform/toolkit/pro_types.h"
 
+PRO_BEGIN_C_DECLS
+
 typedef struct pro_surface* ProSurface;
 typedef struct pro_contour* ProContour;
 typedef struct pro_edge* ProEdge;
@@ -68,3 +70,5 @@ ProError tkSurfaceDataGet(ProSurfacedata* data, ProSurfaceshapedata** shape, int
 ProError ProBsplinesrfdataGet(ProSurfaceshapedata* shape, int degree[2], double** u_knots, double** v_knots,
                               double** weights, ProPoint3d** points, int* num_u_knots, int* num_v_knots,
                               int* num_points);
+
+PRO_END_C_DECLS

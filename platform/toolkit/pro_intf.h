@@ -6,6 +6,8 @@
 #include "platform/toolkit/pro_geometry.h"
 #include "platform/toolkit/pro_types.h"
 
+PRO_BEGIN_C_DECLS
+
 typedef struct pro_intf_data* ProIntfData;
 typedef struct pro_edge_data ProEdgedata;
 
@@ -51,3 +53,5 @@ ProError ProIntfDataQuiltCount(ProIntfData data, int* count);
 ProError ProIntfDataQuiltGet(ProIntfData data, int index, ProQuiltdata** quilt);
 ProError tkQuiltDataIdGet(ProQuiltdata* quilt, int* id);
 ProError ProQuiltdataMemoryFree(ProQuiltdata* quilt);
+
+PRO_END_C_DECLS

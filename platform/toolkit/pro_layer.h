@@ -3,6 +3,8 @@
 
 #include "platform/toolkit/pro_model.h"
 
+PRO_BEGIN_C_DECLS
+
 typedef int ProLayerType;
 typedef int ProLayerItemStatus;
 typedef ProModelitem ProLayer;
@@ -21,3 +23,5 @@ ProError ProLayerItemInit(ProLayerType type, int id, ProMdl owner, ProLayerItem*
 // With a null layer, the item's status on the layers as a whole: 1 unless
 // the model gives it another (PRO_TK_E_NOT_FOUND when it cannot be read).
 ProError ProLayeritemStatusGet(ProLayerItem* item, ProLayer* layer, ProLayerItemStatus* status);
+
+PRO_END_C_DECLS

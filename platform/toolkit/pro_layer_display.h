@@ -4,6 +4,8 @@
 
 #include "platform/toolkit/pro_layer.h"
 
+PRO_BEGIN_C_DECLS
+
 typedef int ProLayerDisplay;
 
 // The layers that hold the item (with a null assembly: the layers of the
@@ -12,3 +14,5 @@ ProError ProLayeritemLayersGet(ProAssembly assembly, ProLayerItem* item, ProLaye
 // -1 and 1 show the layer's items; fails, writing nothing, when the status
 // cannot be read.
 ProError ProLayerDisplaystatusGet(ProLayer* layer, ProLayerDisplay* status);
+
+PRO_END_C_DECLS

@@ -4,6 +4,8 @@
 
 #include "platform/toolkit/pro_types.h"
 
+PRO_BEGIN_C_DECLS
+
 typedef int ProMdlType;
 typedef int ProMode;
 typedef int ProType;
@@ -52,3 +54,5 @@ int ProVerstampEqual(ProVerstamp a, ProVerstamp b);
 ProError ProMdlToModelitem(ProMdl model, ProModelitem* item);
 // A body's or a model's name; PRO_TK_E_NOT_FOUND for items without one.
 ProError ProModelitemNameGet(ProModelitem* item, ProName name);
+
+PRO_END_C_DECLS

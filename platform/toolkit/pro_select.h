@@ -4,6 +4,8 @@
 #include "platform/toolkit/pro_asmcomp.h"
 #include "platform/toolkit/pro_types.h"
 
+PRO_BEGIN_C_DECLS
+
 typedef struct pro_sel_functions* ProSelFunctions;
 typedef struct pro_selection_env* ProSelectionEnv;
 typedef struct pro_sel_app_action* ProSelAppAction;
@@ -17,3 +19,5 @@ ProError ProSelect(const char* option, int max_count, ProSelection* p_in_sel, Pr
 // The path from the current top model to the picked item; no ids when the
 // top model itself was picked.
 ProError ProSelectionAsmcomppathGet(ProSelection selection, ProAsmcomppath* path);
+
+PRO_END_C_DECLS

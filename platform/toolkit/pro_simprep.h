@@ -6,6 +6,8 @@
 #include "platform/toolkit/pro_feature.h"
 #include "platform/toolkit/pro_types.h"
 
+PRO_BEGIN_C_DECLS
+
 typedef int ProSimprepActionType;
 
 // The action a representation gives one item: its type first, then data of
@@ -52,3 +54,5 @@ ProError tkSimprepItemsVisit(ProSimprepdata* data, ProSimprepitemFilterAction fi
                              ProAppData data_of_caller);
 // Releases the data and sets *data to null.
 ProError ProSimprepdataFree(ProSimprepdata** data);
+
+PRO_END_C_DECLS

@@ -7,6 +7,8 @@
 #include "platform/toolkit/pro_geometry.h"
 #include "platform/toolkit/pro_model.h"
 
+PRO_BEGIN_C_DECLS
+
 typedef struct pro_quilt* ProQuilt;
 typedef struct pro_facet_set* ProFacetSet;
 typedef struct pro_facet* ProFacet;
@@ -58,3 +60,5 @@ ProError ProQuiltIsBackupgeometry(ProQuilt quilt, ProBoolean* backup);
 
 // The two corners of the solid's box as stored; PRO_TK_E_NOT_FOUND without one.
 ProError ProSolidOutlineGet(ProSolid solid, Pro3dPnt outline[2]);
+
+PRO_END_C_DECLS

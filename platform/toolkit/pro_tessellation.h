@@ -4,6 +4,8 @@
 
 #include "platform/toolkit/pro_solid.h"
 
+PRO_BEGIN_C_DECLS
+
 typedef struct pro_tess_input* ProSurfaceTessellationInput;
 typedef struct pro_tessellation* ProTessellation;
 typedef int ProSurfaceTessellationProjectionType;
@@ -29,3 +31,5 @@ ProError ProTessellationVerticesGet(ProTessellation tessellation, Pro3dPnt** ver
 ProError ProTessellationNormalsGet(ProTessellation tessellation, ProVector** normals);
 ProError ProTessellationParamsGet(ProTessellation tessellation, ProUvParam** params);
 ProError ProTessellationFacetsGet(ProTessellation tessellation, ProTriangle** facets);
+
+PRO_END_C_DECLS

@@ -3,6 +3,8 @@
 
 #include "platform/toolkit/pro_types.h"
 
+PRO_BEGIN_C_DECLS
+
 // Windows-1252, one byte per character ('?' for characters it lacks), so the
 // narrow text has as many characters as the wide one: a ProName fits a
 // ProCharName. Null in (either pointer), null out; otherwise returns `narrow`.
@@ -14,3 +16,5 @@ wchar_t* tkCharToWide(const char* narrow, wchar_t* wide);
 // characters). The texts take no arguments. A key the file lacks fails with
 // PRO_TK_E_NOT_FOUND and leaves the buffer as it was.
 ProError ProMessageToBuffer(ProLine buffer, const wchar_t* file, const char* key);
+
+PRO_END_C_DECLS

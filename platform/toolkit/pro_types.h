@@ -2,11 +2,21 @@
 // Result codes, text buffers and the opaque handles shared by every area of
 // the TOOLKIT surface.
 
-#include <cwchar>
+#include <wchar.h>
+
+// The TOOLKIT is a C library: its calls have C linkage in C++ code too, so a
+// module binds them by their plain names.
+#ifdef __cplusplus
+#define PRO_BEGIN_C_DECLS extern "C" {
+#define PRO_END_C_DECLS }
+#else
+#define PRO_BEGIN_C_DECLS
+#define PRO_END_C_DECLS
+#endif
 
 typedef int ProError;
 
-enum : int {
+enum {
     PRO_TK_NO_ERROR = 0,
     PRO_TK_GENERAL_ERROR = -1,
     PRO_TK_BAD_INPUTS = -2,

@@ -6,6 +6,8 @@
 
 #include "platform/toolkit/pro_types.h"
 
+PRO_BEGIN_C_DECLS
+
 typedef void* ProAppData;
 
 // An action gets the dialog name, the component name and the app data given
@@ -114,3 +116,5 @@ ProError ProUIInputpanelWidestringGet(const char* dialog, const char* panel, wch
 // Release what the calls above handed out.
 ProError ProWstringFree(wchar_t* text);
 ProError ProStringarrayFree(char** names, int count);
+
+PRO_END_C_DECLS

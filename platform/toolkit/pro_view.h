@@ -3,6 +3,8 @@
 
 #include "platform/toolkit/pro_types.h"
 
+PRO_BEGIN_C_DECLS
+
 typedef struct pro_view* ProView;
 
 // With a null view the matrix of the view shown (the identity until a view
@@ -14,3 +16,5 @@ ProError ProViewMatrixGet(ProMdl model, ProView view, ProMatrix matrix);
 ProError ProViewNamesGet(ProMdl model, ProLine** names, ProLine** alt_names, int* count);
 // PRO_TK_E_NOT_FOUND for a name the model has no view of.
 ProError ProViewNameToView(ProMdl model, wchar_t* name, ProView* view);
+
+PRO_END_C_DECLS

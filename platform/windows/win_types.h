@@ -3,7 +3,12 @@
 // on Windows; every buffer size counts characters, never bytes.
 
 #ifdef _WIN32
+#ifdef VELLORA_SHIPPING
+// The plug-in as it ships calls Windows directly.
+#include "platform/windows/win32/windows_api.h"
+#else
 #include "platform/windows/win32/controls.h"
+#endif
 #else
 #include <cstdint>
 

@@ -6,26 +6,7 @@
 // Files that implement the controls define VELLORA_WIN32_REAL_CALLS first,
 // to reach the real calls by their names.
 
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <winsock2.h>
-#include <ws2tcpip.h>
-#include <windows.h>
-
-#include <cstdint>
-#include <cstdio>
-#include <cwchar>
-#include <fcntl.h>
-#include <io.h>
-#include <share.h>
-#include <stdio.h>
-#include <sys/stat.h>
-#include <sys/types.h>
-#include <wchar.h>
+#include "platform/windows/win32/windows_api.h"
 
 extern "C" {
 
