@@ -72,16 +72,14 @@ std::wstring finalPathOf(FILE* stream, const std::wstring& name) {
     return std::wstring(path.data(), length);
 }
 
-// True when `path` names something other than a regular file (a device, a
-// pipe, a folder): that is written in place, as it cannot be replaced.
-bool isSpecial(const std::wstring& path) {
-    struct _stat64i32 status {};
-    return _wstat64i32(path.c_str(), &status) == 0 && (status.st_mode & _S_IFMT) != _S_IFREG;
-}
+// What a name stands for. Anything but a regular file (a device, a pipe,
+// a folder) cannot be replaced: it is written in place, as it ever was.
+enum class Target { Missing, RegularFile, Special };
 
-bool isMissing(const std::wstring& path) {
+Target targetKind(const std::wstring& path) {
     struct _stat64i32 status {};
-    return _wstat64i32(path.c_str(), &status) != 0 && errno == ENOENT;
+    if (_wstat64i32(path.c_str(), &status) != 0) return errno == ENOENT ? Target::Missing : Target::RegularFile;
+    return (status.st_mode & _S_IFMT) == _S_IFREG ? Target::RegularFile : Target::Special;
 }
 
 }  // namespace
@@ -98,15 +96,17 @@ FILE* LightFileFactory::openFile(const std::string& name) {
         errno = ENOENT;
         return nullptr;
     }
-    if (isSpecial(path)) return _wfopen(path.c_str(), mode.c_str());
+    const Target kind = targetKind(path);
+    if (kind == Target::Special) return _wfopen(path.c_str(), mode.c_str());
 
     // The scene goes to a file of its own beside the target and replaces
     // the target only once it is complete, so a failed export leaves the
     // earlier file as it was. A target that cannot be written (read-only,
     // locked) is refused now, as it would be if it were opened directly;
-    // appending opens it without changing it.
+    // appending opens it without changing it. A name the system cannot
+    // look at counts as a file, so that opening it gives the reason.
     target_ = path;
-    if (!isMissing(path)) {
+    if (kind == Target::RegularFile) {
         FILE* probe = _wfopen(path.c_str(), L"ab");
         if (probe == nullptr) return nullptr;
         target_ = finalPathOf(probe, path);
@@ -117,7 +117,6 @@ FILE* LightFileFactory::openFile(const std::string& name) {
     if (stream == nullptr) temporary_.clear();
     return stream;
 }
-
 
 LightFactory::~LightFactory() {}
 
