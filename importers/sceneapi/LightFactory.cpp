@@ -58,8 +58,7 @@ FILE* takeOverStandardOutput() {
 
 // The file a link names, or the name itself when the system cannot say:
 // the scene replaces the file, and a link to it stays a link.
-std::wstring finalPathOf(FILE* stream, const std::wstring& name) {
-    const HANDLE handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream)));
+std::wstring finalPathOf(HANDLE handle, const std::wstring& name) {
     std::vector<wchar_t> path(MAX_PATH);
     DWORD length = GetFinalPathNameByHandleW(handle, path.data(), static_cast<DWORD>(path.size()),
                                              FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
@@ -104,13 +103,21 @@ FILE* LightFileFactory::openFile(const std::string& name) {
     // earlier file as it was. A target that cannot be written (read-only,
     // locked) is refused now, as it would be if it were opened directly;
     // appending opens it without changing it. A name the system cannot
-    // look at counts as a file, so that opening it gives the reason.
+    // look at counts as a file, so that opening it gives the reason. A free
+    // name may still be a device ("NUL" has no status on Windows): opening
+    // it for reading tells, and creates nothing.
     target_ = path;
-    if (kind == Target::RegularFile) {
-        FILE* probe = _wfopen(path.c_str(), L"ab");
-        if (probe == nullptr) return nullptr;
-        target_ = finalPathOf(probe, path);
+    FILE* probe = _wfopen(path.c_str(), kind == Target::RegularFile ? L"ab" : L"rb");
+    if (probe == nullptr && (kind == Target::RegularFile || errno != ENOENT)) return nullptr;
+    if (probe != nullptr) {
+        const HANDLE handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(probe)));
+        const bool disk = GetFileType(handle) == FILE_TYPE_DISK;
+        if (disk) target_ = finalPathOf(handle, path);
         std::fclose(probe);
+        if (!disk) {
+            target_.clear();
+            return _wfopen(path.c_str(), mode.c_str());
+        }
     }
     temporary_ = temporaryNameBeside(target_);
     FILE* stream = _wfopen(temporary_.c_str(), mode.c_str());

@@ -167,6 +167,23 @@ int _commit(int fd) {
     return ::fsync(fd) == 0 ? 0 : -1;
 }
 
+DWORD GetFileType(HANDLE file) {
+    if (standin::consumeFailure("GetFileType")) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return FILE_TYPE_UNKNOWN;
+    }
+    struct stat status {};
+    if (::fstat(static_cast<int>(reinterpret_cast<intptr_t>(file)), &status) != 0) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return FILE_TYPE_UNKNOWN;
+    }
+    SetLastError(0);
+    if (S_ISREG(status.st_mode) || S_ISDIR(status.st_mode)) return FILE_TYPE_DISK;
+    if (S_ISCHR(status.st_mode)) return FILE_TYPE_CHAR;
+    if (S_ISFIFO(status.st_mode) || S_ISSOCK(status.st_mode)) return FILE_TYPE_PIPE;
+    return FILE_TYPE_UNKNOWN;
+}
+
 DWORD GetFinalPathNameByHandleW(HANDLE file, LPWSTR path, DWORD size, DWORD /*flags*/) {
     if (standin::consumeFailure("GetFinalPathNameByHandleW")) return failWith(ERROR_ACCESS_DENIED);
     const intptr_t fd = reinterpret_cast<intptr_t>(file);

@@ -89,6 +89,14 @@ intptr_t _get_osfhandle(int fd);
 // on Windows, fsync here): 0, or -1 with errno.
 int _commit(int fd);
 
+// What stands behind an open handle: a file on a disk, a character device,
+// a pipe; FILE_TYPE_UNKNOWN with the last error on failure.
+#define FILE_TYPE_UNKNOWN 0x0000
+#define FILE_TYPE_DISK 0x0001
+#define FILE_TYPE_CHAR 0x0002
+#define FILE_TYPE_PIPE 0x0003
+DWORD GetFileType(HANDLE file);
+
 // The full path of the file open behind `file`, links resolved. The count
 // of characters written without the NUL; when `size` is too small, the size
 // needed with the NUL; 0 with the last error on failure.

@@ -89,14 +89,15 @@ TEST_F(SettingsSave, SavesAtOnceNeverShowAHalfFile) {
     std::thread b(saver, std::cref(state));
     int reads = 0;
     int bad = 0;
+    std::string firstBad;
     while (running > 0 && reads < 200000) {
         const std::string read = settingsFile();
-        if (read != first && read != second) ++bad;
+        if (read != first && read != second && bad++ == 0) firstBad = read;
         ++reads;
     }
     a.join();
     b.join();
-    EXPECT_EQ(bad, 0) << "of " << reads << " reads";
+    EXPECT_EQ(bad, 0) << "of " << reads << " reads, the first: \"" << firstBad << "\"";
     EXPECT_FALSE(leftovers());
 }
 

@@ -33,11 +33,6 @@ const std::string kEarlier = "an earlier scene, which must survive\n";
 
 std::string headerBannerVersion() { return readFile(scene_test::goldenPath("wrapper_header.vlb")); }
 
-void writeEmpty(const std::string& name) {
-    nox::LightFileFactory factory(name);
-    nox::noxSceneapi_oo wrapper(&factory);
-}
-
 std::vector<std::string> namesIn(const std::string& folder) {
     std::vector<std::string> names;
     for (const auto& entry : std::filesystem::directory_iterator(testing_support::fsPath(folder))) {
@@ -133,6 +128,11 @@ TEST_F(FileReplace, TargetThatCannotBeWrittenIsRefusedAndUntouched) {
 }
 
 #ifndef _WIN32
+void writeEmpty(const std::string& name) {
+    nox::LightFileFactory factory(name);
+    nox::noxSceneapi_oo wrapper(&factory);
+}
+
 TEST_F(FileReplace, ReadOnlyTargetIsRefusedAndUntouched) {
     const std::string path = dir_.file("scene.vlb");
     testing_support::writeFile(path, kEarlier);

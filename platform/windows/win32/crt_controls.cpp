@@ -52,6 +52,12 @@ BOOL vellora_DeleteFileW(LPCWSTR path) {
 
 int vellora_commit(int fd) { return failing("_commit", EBADF) ? -1 : _commit(fd); }
 
+DWORD vellora_GetFileType(HANDLE file) {
+    if (!standin::consumeFailure("GetFileType")) return GetFileType(file);
+    SetLastError(ERROR_INVALID_HANDLE);
+    return FILE_TYPE_UNKNOWN;
+}
+
 DWORD vellora_GetFinalPathNameByHandleW(HANDLE file, LPWSTR path, DWORD size, DWORD flags) {
     if (!standin::consumeFailure("GetFinalPathNameByHandleW")) return GetFinalPathNameByHandleW(file, path, size, flags);
     SetLastError(ERROR_ACCESS_DENIED);
