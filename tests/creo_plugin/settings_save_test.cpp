@@ -5,6 +5,8 @@
 
 #include <atomic>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <functional>
 #include <thread>
 #include <string>
@@ -90,10 +92,17 @@ TEST_F(SettingsSave, SavesAtOnceNeverShowAHalfFile) {
     int reads = 0;
     int bad = 0;
     std::string firstBad;
+    const auto path = folder_.path() / "vellora9_plugin_settings.xml";
     while (running > 0 && reads < 200000) {
-        const std::string read = settingsFile();
-        if (read != first && read != second && bad++ == 0) firstBad = read;
         ++reads;
+        std::ifstream in(path, std::ios::binary);
+#ifdef _WIN32
+        // Windows may refuse a reader while it moves a file into place:
+        // no content is read then, neither empty nor half.
+        if (!in.is_open()) continue;
+#endif
+        const std::string read((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        if (read != first && read != second && bad++ == 0) firstBad = read;
     }
     a.join();
     b.join();
