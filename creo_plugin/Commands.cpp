@@ -1,8 +1,6 @@
 #include "creo_plugin/Commands.h"
 
-#include <cstdint>
 #include <cstdio>
-#include <ctime>
 #include <string>
 
 #include "creo_plugin/DialogSupport.h"
@@ -42,35 +40,6 @@ void showSelectionMode(PluginState& state, int mode) {
     const bool manual = mode == 1;
     ProCmdIconSet(state.manualSelectionCommandId, manual ? "checked.png" : "unchecked.png");
     ProCmdIconSet(state.automaticSelectionCommandId, manual ? "unchecked.png" : "checked.png");
-}
-
-// When and how big the scene file was, to tell whether an export wrote it.
-struct FileStamp {
-    bool exists = false;
-    __time64_t modified = 0;
-    std::int32_t size = 0;
-};
-
-// The C library here makes st_mtime a macro; the Windows structure has the
-// plain member.
-#pragma push_macro("st_mtime")
-#undef st_mtime
-FileStamp stampOf(const std::wstring& path) {
-    struct _stat64i32 status {};
-    if (path.empty() || _wstat64i32(path.c_str(), &status) != 0 || (status.st_mode & _S_IFREG) == 0) return {};
-    return {true, status.st_mtime, status.st_size};
-}
-#pragma pop_macro("st_mtime")
-
-// The export wrote the file when it is there now and was not there, or not
-// the same, before, or was changed since the export started. File times
-// count whole seconds and may lag the clock a little, hence the second of
-// slack: a file the export could not write is taken for written only when
-// something else wrote it within that second.
-bool written(const FileStamp& before, const FileStamp& after, std::time_t started) {
-    if (!after.exists) return false;
-    if (!before.exists || after.modified != before.modified || after.size != before.size) return true;
-    return after.modified >= static_cast<__time64_t>(started) - 1;
 }
 
 }  // namespace
@@ -131,11 +100,8 @@ int onExportCommand(uiCmdCmdId, uiCmdValue*, void*) {
     if (result != PRO_TK_NO_ERROR || chosen[0] == L'\0') return 0;
 
     state.setExportPath(chosen);
-    const FileStamp before = stampOf(state.settings.exportPath);
-    const std::time_t started = std::time(nullptr);
-    exportToSceneFile(state);
-    // The user is told the export finished only when it wrote the file.
-    if (written(before, stampOf(state.settings.exportPath), started)) showExportFinishedDialog();
+    const bool written = exportToSceneFile(state);
+    showExportFinishedDialog(written);
     writeSettings(state);
     return 0;
 }

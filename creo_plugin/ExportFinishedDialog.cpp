@@ -8,12 +8,13 @@ const char* const kDialog = "ExportFinished";
 
 }  // namespace
 
-void showExportFinishedDialog() {
+void showExportFinishedDialog(bool written) {
     ProUIDialogCreate(kDialog, nullptr);
 
     ProUIGridopts grid = gridAt(0, 0);
     ProUIDialogLabelAdd(kDialog, "ExportFinishedLabel", &grid);
-    setMessageText(kDialog, "ExportFinishedLabel", ProUILabelTextSet, "velloraPluginExportFinishedLabel");
+    setMessageText(kDialog, "ExportFinishedLabel", ProUILabelTextSet,
+                   written ? "velloraPluginExportFinishedLabel" : "velloraPluginExportNotWrittenLabel");
 
     grid = gridAt(1, 0);
     ProUIDialogPushbuttonAdd(kDialog, "ExportOk", &grid);

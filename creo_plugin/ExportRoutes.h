@@ -9,8 +9,9 @@
 class PluginState;
 struct TraversalFrame;
 
-// Writes the current model into the scene file named by settings.exportPath.
-void exportToSceneFile(PluginState& state);
+// Writes the current model into the scene file named by settings.exportPath;
+// true only when the file was written and closed without error.
+bool exportToSceneFile(PluginState& state);
 // Sends the current model to a renderer with an empty scene, started when
 // none runs; prints "Failed" when none can be reached.
 void renderLive(PluginState& state);

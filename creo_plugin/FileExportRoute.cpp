@@ -47,18 +47,34 @@ std::unique_ptr<nox::LightFileFactory> openSceneFile(const std::wstring& path) {
     }
 }
 
+// Ends the file: the factory closes it and puts it in place of the target.
+// False when that failed; the factory has said why on standard error.
+bool closeSceneFile(nox::LightFileFactory& factory) {
+    try {
+        factory.release();
+        return true;
+    } catch (const std::runtime_error& error) {
+        std::cerr << error.what() << '\n';
+        return false;
+    }
+}
+
 }  // namespace
 
-void exportToSceneFile(PluginState& state) {
+bool exportToSceneFile(PluginState& state) {
     RouteStart start;
-    if (!startRoute(state, RouteKind::Export, start)) return;
+    if (!startRoute(state, RouteKind::Export, start)) return false;
     StampsSetAside stamps(state.versionStamps);
     std::unique_ptr<nox::LightFileFactory> factory = openSceneFile(state.settings.exportPath);
-    if (!factory) return;
-    auto wrapper = std::make_unique<nox::noxSceneapi_oo>(factory.get());
-    SceneWrapperSlot slot(state, wrapper.get());
-    if (wrapper->get_api() == nullptr) return;
-    nox::DefaultRTModule module;
-    setImportOptions(module, state, RouteKind::Export, false);
-    sendModel(state, *wrapper, module, start, RouteKind::Export);
+    if (!factory) return false;
+    {
+        auto wrapper = std::make_unique<nox::noxSceneapi_oo>(factory.get());
+        SceneWrapperSlot slot(state, wrapper.get());
+        if (wrapper->get_api() != nullptr) {
+            nox::DefaultRTModule module;
+            setImportOptions(module, state, RouteKind::Export, false);
+            sendModel(state, *wrapper, module, start, RouteKind::Export);
+        }
+    }
+    return closeSceneFile(*factory);
 }

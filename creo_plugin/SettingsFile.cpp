@@ -14,6 +14,7 @@
 #include "creo_plugin/AnsiText.h"
 #include "creo_plugin/PluginState.h"
 #include "creo_plugin/VelloraVersion.h"
+#include "importers/sceneapi/TemporaryFileName.h"
 #include "platform/windows/win_services.h"
 
 namespace {
@@ -223,9 +224,11 @@ void writeSettings(const PluginState& state) {
     document.LinkEndChild(new TiXmlDeclaration("1.0", "", ""));
     document.LinkEndChild(root);
     // Written beside the file and moved over it in one step, so a failure or
-    // a crash while writing leaves the earlier settings whole.
+    // a crash while writing leaves the earlier settings whole. The file
+    // written is this save's own: sessions sharing the working folder never
+    // write into each other's.
     const std::wstring target = widened(settingsFileName());
-    const std::wstring temporary = target + L".tmp";
+    const std::wstring temporary = nox::temporaryNameBeside(target);
     File file(_wfopen(temporary.c_str(), L"w"));
     if (!file) return;
     const bool saved = document.SaveFile(file.get());

@@ -1,10 +1,12 @@
 #include "LightFactory.h"
 
+#include "TemporaryFileName.h"
 #include "noxScene_api_file.h"
 #include "platform/windows/win_services.h"
 
 #include <cerrno>
 #include <stdexcept>
+#include <utility>
 #include <vector>
 
 namespace nox {
@@ -54,7 +56,34 @@ FILE* takeOverStandardOutput() {
     return stream;
 }
 
-FILE* openFile(const std::string& name) {
+// The file a link names, or the name itself when the system cannot say:
+// the scene replaces the file, and a link to it stays a link.
+std::wstring finalPathOf(HANDLE handle, const std::wstring& name) {
+    std::vector<wchar_t> path(MAX_PATH);
+    DWORD length = GetFinalPathNameByHandleW(handle, path.data(), static_cast<DWORD>(path.size()),
+                                             FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+    if (length >= path.size()) {
+        path.resize(length);
+        length = GetFinalPathNameByHandleW(handle, path.data(), static_cast<DWORD>(path.size()),
+                                           FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+    }
+    if (length == 0 || length >= path.size()) return name;
+    return std::wstring(path.data(), length);
+}
+
+// What a name stands for. Anything but a regular file (a device, a pipe,
+// a folder) cannot be replaced: it is written in place, as it ever was.
+enum class Target { Missing, RegularFile, Special };
+
+Target targetKind(const std::wstring& path) {
+    struct _stat64i32 status {};
+    if (_wstat64i32(path.c_str(), &status) != 0) return errno == ENOENT ? Target::Missing : Target::RegularFile;
+    return (status.st_mode & _S_IFMT) == _S_IFREG ? Target::RegularFile : Target::Special;
+}
+
+}  // namespace
+
+FILE* LightFileFactory::openFile(const std::string& name) {
     // A NUL inside the name would silently cut it and open another file.
     if (name.find('\0') != std::string::npos) {
         errno = EINVAL;
@@ -66,10 +95,35 @@ FILE* openFile(const std::string& name) {
         errno = ENOENT;
         return nullptr;
     }
-    return _wfopen(path.c_str(), mode.c_str());
-}
+    const Target kind = targetKind(path);
+    if (kind == Target::Special) return _wfopen(path.c_str(), mode.c_str());
 
-}  // namespace
+    // The scene goes to a file of its own beside the target and replaces
+    // the target only once it is complete, so a failed export leaves the
+    // earlier file as it was. A target that cannot be written (read-only,
+    // locked) is refused now, as it would be if it were opened directly;
+    // appending opens it without changing it. A name the system cannot
+    // look at counts as a file, so that opening it gives the reason. A free
+    // name may still be a device ("NUL" has no status on Windows): opening
+    // it for reading tells, and creates nothing.
+    target_ = path;
+    FILE* probe = _wfopen(path.c_str(), kind == Target::RegularFile ? L"ab" : L"rb");
+    if (probe == nullptr && (kind == Target::RegularFile || errno != ENOENT)) return nullptr;
+    if (probe != nullptr) {
+        const HANDLE handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(probe)));
+        const bool disk = GetFileType(handle) == FILE_TYPE_DISK;
+        if (disk) target_ = finalPathOf(handle, path);
+        std::fclose(probe);
+        if (!disk) {
+            target_.clear();
+            return _wfopen(path.c_str(), mode.c_str());
+        }
+    }
+    temporary_ = temporaryNameBeside(target_);
+    FILE* stream = _wfopen(temporary_.c_str(), mode.c_str());
+    if (stream == nullptr) temporary_.clear();
+    return stream;
+}
 
 LightFactory::~LightFactory() {}
 
@@ -111,12 +165,28 @@ bool LightFileFactory::close() {
     if (stream_ == nullptr) return true;
     FILE* stream = stream_;
     stream_ = nullptr;
+    const std::wstring temporary = std::move(temporary_);
+    temporary_.clear();
     // A write that failed at an earlier flush leaves nothing for fclose to
     // fail on, yet the file is just as incomplete.
-    const bool writeFailed = std::ferror(stream) != 0;
-    const bool closeFailed = std::fclose(stream) != 0;
-    if (!closeFailed && !writeFailed) return true;
-    if (!closeFailed) errno = EIO;
+    bool ok = std::ferror(stream) == 0;
+    int reason = ok ? 0 : EIO;
+    // A file that replaces another must be on the disk before it does.
+    if (ok && !temporary.empty() && (std::fflush(stream) != 0 || _commit(_fileno(stream)) != 0)) {
+        ok = false;
+        reason = errno;
+    }
+    if (std::fclose(stream) != 0) {
+        ok = false;
+        reason = errno;
+    }
+    if (ok && !temporary.empty() && !MoveFileExW(temporary.c_str(), target_.c_str(), MOVEFILE_REPLACE_EXISTING)) {
+        ok = false;
+        reason = GetLastError() == ERROR_ACCESS_DENIED ? EACCES : EIO;
+    }
+    if (ok) return true;
+    if (!temporary.empty()) DeleteFileW(temporary.c_str());
+    errno = reason;
     std::perror("closing file");
     return false;
 }

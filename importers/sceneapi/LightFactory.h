@@ -23,7 +23,10 @@ public:
     virtual void release() = 0;
 };
 
-// Writes the scene into a file, or to standard output for the name "-".
+// Writes the scene into a file, or to standard output for the name "-". A
+// regular file is written under a name of its own beside it and replaces it
+// only when every write and the close succeeded; devices and pipes are
+// written in place.
 class LightFileFactory : public LightFactory {
 public:
     // The name is UTF-8. Throws std::runtime_error when the output cannot be
@@ -44,11 +47,16 @@ public:
     void release() override;
 
 private:
-    // True when the stream (if any) closed cleanly.
+    // Opens the target, or the file that is to replace it; null with errno.
+    FILE* openFile(const std::string& name);
+    // True when the stream (if any) closed cleanly and the written file (if
+    // any) took the target's place; otherwise the written file is removed.
     bool close();
 
     std::unique_ptr<noxScene_api_file> writer_;
     FILE* stream_ = nullptr;
+    std::wstring target_;     // the file that is replaced
+    std::wstring temporary_;  // the file written to; empty when writing in place
 };
 
 }  // namespace nox

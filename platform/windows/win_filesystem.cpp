@@ -3,11 +3,14 @@
 #include "platform/windows/win_faults.h"
 #include "platform/windows/win_path.h"
 #include "platform/windows/win_text.h"
+#include "platform/windows/win_utf8.h"
 
 #include <cerrno>
 #include <cstdio>
 #include <cstdint>
 #include <string>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -146,4 +149,51 @@ BOOL DeleteFileW(LPCWSTR path) {
     if (::stat(native.c_str(), &status) == 0 && S_ISDIR(status.st_mode)) return failWith(ERROR_ACCESS_DENIED);
     if (std::remove(native.c_str()) != 0) return failWith(windowsError(errno));
     return 1;
+}
+
+intptr_t _get_osfhandle(int fd) {
+    if (fd < 0 || fcntl(fd, F_GETFD) == -1) {
+        errno = EBADF;
+        return -1;
+    }
+    return fd;
+}
+
+int _commit(int fd) {
+    if (standin::consumeFailure("_commit")) {
+        errno = EBADF;  // what Windows' C runtime gives for any failed commit
+        return -1;
+    }
+    return ::fsync(fd) == 0 ? 0 : -1;
+}
+
+DWORD GetFileType(HANDLE file) {
+    if (standin::consumeFailure("GetFileType")) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return FILE_TYPE_UNKNOWN;
+    }
+    struct stat status {};
+    if (::fstat(static_cast<int>(reinterpret_cast<intptr_t>(file)), &status) != 0) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return FILE_TYPE_UNKNOWN;
+    }
+    SetLastError(0);
+    if (S_ISREG(status.st_mode) || S_ISDIR(status.st_mode)) return FILE_TYPE_DISK;
+    if (S_ISCHR(status.st_mode)) return FILE_TYPE_CHAR;
+    if (S_ISFIFO(status.st_mode) || S_ISSOCK(status.st_mode)) return FILE_TYPE_PIPE;
+    return FILE_TYPE_UNKNOWN;
+}
+
+DWORD GetFinalPathNameByHandleW(HANDLE file, LPWSTR path, DWORD size, DWORD /*flags*/) {
+    if (standin::consumeFailure("GetFinalPathNameByHandleW")) return failWith(ERROR_ACCESS_DENIED);
+    const intptr_t fd = reinterpret_cast<intptr_t>(file);
+    char native[4096];
+    const ssize_t length =
+        fd >= 0 ? ::readlink(("/proc/self/fd/" + std::to_string(fd)).c_str(), native, sizeof native) : -1;
+    if (length <= 0 || static_cast<size_t>(length) >= sizeof native) return failWith(ERROR_INVALID_HANDLE);
+    const std::wstring wide = standin::fromUtf8(std::string(native, static_cast<size_t>(length)));
+    if (path == nullptr || size <= wide.size()) return static_cast<DWORD>(wide.size() + 1);
+    wide.copy(path, wide.size());
+    path[wide.size()] = L'\0';
+    return static_cast<DWORD>(wide.size());
 }

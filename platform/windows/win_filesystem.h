@@ -73,9 +73,34 @@ int64_t _ftelli64(FILE* stream);
 #ifndef ERROR_ACCESS_DENIED
 #define ERROR_ACCESS_DENIED 5L
 #endif
+#ifndef ERROR_INVALID_HANDLE
+#define ERROR_INVALID_HANDLE 6L
+#endif
 #ifndef ERROR_ALREADY_EXISTS
 #define ERROR_ALREADY_EXISTS 183L
 #endif
 BOOL MoveFileExW(LPCWSTR existing, LPCWSTR target, DWORD flags);
 BOOL DeleteFileW(LPCWSTR path);
+
+// The Windows handle behind a C-runtime descriptor: here the descriptor
+// itself; -1 with EBADF when it is not open.
+intptr_t _get_osfhandle(int fd);
+// Puts what was written through a descriptor on the disk (FlushFileBuffers
+// on Windows, fsync here): 0, or -1 with errno.
+int _commit(int fd);
+
+// What stands behind an open handle: a file on a disk, a character device,
+// a pipe; FILE_TYPE_UNKNOWN with the last error on failure.
+#define FILE_TYPE_UNKNOWN 0x0000
+#define FILE_TYPE_DISK 0x0001
+#define FILE_TYPE_CHAR 0x0002
+#define FILE_TYPE_PIPE 0x0003
+DWORD GetFileType(HANDLE file);
+
+// The full path of the file open behind `file`, links resolved. The count
+// of characters written without the NUL; when `size` is too small, the size
+// needed with the NUL; 0 with the last error on failure.
+#define FILE_NAME_NORMALIZED 0x0
+#define VOLUME_NAME_DOS 0x0
+DWORD GetFinalPathNameByHandleW(HANDLE file, LPWSTR path, DWORD size, DWORD flags);
 #endif  // _WIN32

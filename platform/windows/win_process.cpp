@@ -304,6 +304,10 @@ BOOL STANDIN_CALL(CloseHandle)(HANDLE handle) {
 #endif
 }
 
+#ifndef _WIN32
+DWORD GetCurrentProcessId() { return static_cast<DWORD>(::getpid()); }
+#endif
+
 namespace standin {
 
 void setProcessMode(ProcessMode mode) {

@@ -76,6 +76,9 @@ BOOL CreateProcessW(LPCWSTR applicationName, LPWSTR commandLine,
 // Closes a process or thread handle; FALSE with ERROR_INVALID_HANDLE for a
 // handle that is not open.
 BOOL CloseHandle(HANDLE handle);
+
+// The id of the calling process.
+DWORD GetCurrentProcessId();
 #endif  // _WIN32
 
 namespace standin {

@@ -56,10 +56,29 @@ TEST_F(AnimationDialog, BuildsItsComponentsInOrderWithTheirTexts) {
 
 TEST_F(AnimationDialog, ExportFinishedDialogShowsOneLineAndEndsWithOk) {
     user().press("ExportFinished", "ExportOk");
-    showExportFinishedDialog();
+    showExportFinishedDialog(true);
     testing_support::expectMatchesGolden(snapshotOf("ExportFinished"), "export_finished_dialog.snapshot");
     testing_support::expectMatchesGolden(callsBetween("ProUIDialogCreate", "ProUIDialogDestroy"),
                                          "export_finished_dialog_build.calls");
+}
+
+// The same dialog, whose line says plainly that nothing was written.
+TEST_F(AnimationDialog, ExportFinishedDialogOfAnUnwrittenFileSaysSo) {
+    user().press("ExportFinished", "ExportOk");
+    showExportFinishedDialog(false);
+    auto replaced = [](std::string text, const std::string& from, const std::string& to) {
+        const std::size_t at = text.find(from);
+        EXPECT_NE(at, std::string::npos) << from;
+        return at == std::string::npos ? text : text.replace(at, from.size(), to);
+    };
+    const std::string finished = "The export has finished.";
+    const std::string notWritten = "No scene file was written.";
+    EXPECT_EQ(snapshotOf("ExportFinished"),
+              replaced(testing_support::readBytes(testing_support::dataPath("export_finished_dialog.snapshot")), finished, notWritten));
+    EXPECT_EQ(callsBetween("ProUIDialogCreate", "ProUIDialogDestroy"),
+              replaced(replaced(testing_support::readBytes(testing_support::dataPath("export_finished_dialog_build.calls")),
+                                "velloraPluginExportFinishedLabel", "velloraPluginExportNotWrittenLabel"),
+                       finished, notWritten));
 }
 
 TEST_F(AnimationDialog, BrowseThenExportReadsTheChosenFileAndSavesItsPath) {

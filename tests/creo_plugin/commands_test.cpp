@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -13,6 +15,7 @@
 #include "creo_plugin/SettingsFile.h"
 #include "dialog_test_support.h"
 #include "platform/toolkit/toolkit.h"
+#include "platform/windows/win_faults.h"
 
 namespace {
 
@@ -197,17 +200,78 @@ TEST_F(Commands, ExportWithoutAChosenFileKeepsThePathAndSavesNothing) {
     }
 }
 
-TEST_F(Commands, ExportThatWritesNoFileSavesThePathButDoesNotSayItFinished) {
+// What the finished dialog's line said, or why there is none.
+std::wstring finishedLine() {
+    const standin::toolkit::Dialog* dialog = standin::toolkit::session().dialogs().last("ExportFinished");
+    if (dialog == nullptr) return L"(no dialog)";
+    const standin::toolkit::Component* label = dialog->find("ExportFinishedLabel");
+    return label != nullptr && label->text ? *label->text : L"(no text)";
+}
+
+const std::wstring kFinished = L"The export has finished.";
+const std::wstring kNotWritten = L"No scene file was written.";
+
+// Every chosen file gets the dialog, and its line follows what the route
+// did, whatever the file's times and sizes say.
+TEST_F(Commands, ExportSaysWhetherItWroteTheFile) {
+    const std::string earlier = "an earlier scene\n";
+    struct Case {
+        const char* what;
+        bool model;            // a current model to export
+        bool earlierFile;      // a file of that name, written just before
+        const char* failing;   // a platform call told to fail
+        const std::wstring* line;
+    };
+    const Case cases[] = {
+        {"a new file", true, false, nullptr, &kFinished},
+        {"over an earlier file", true, true, nullptr, &kFinished},
+        {"no current model", false, false, nullptr, &kNotWritten},
+        {"no current model, earlier file", false, true, nullptr, &kNotWritten},
+        {"the target cannot be opened", true, true, "_wfopen", &kNotWritten},
+        {"the data cannot reach the disk", true, true, "_commit", &kNotWritten},
+        {"the file cannot take the target's place", true, true, "MoveFileExW", &kNotWritten},
+    };
     startWithMode("automatic");
-    session().setCurrent(nullptr);  // the route then writes nothing
-    const std::wstring chosen = testing_support::widen((folder_.path() / "scene.vlb").string());
-    user().answerSave(PRO_TK_NO_ERROR, chosen);
-    ASSERT_EQ(session().invokeCommand("VL9_Plugin_Export"), 0);
-    EXPECT_EQ(state().settings.exportPath, chosen);
-    EXPECT_FALSE(std::filesystem::exists(folder_.path() / "scene.vlb"));
-    EXPECT_EQ(session().dialogs().last("ExportFinished"), nullptr);
+    const auto part = session().addPart(L"PLATE");
+    int shown = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto path = folder_.path() / "scene.vlb";
+        std::filesystem::remove(path);
+        if (c.earlierFile) testing_support::writeBytes(path, earlier);
+        session().setCurrent(c.model ? part : nullptr);
+        const std::wstring chosen = testing_support::widen(path.string());
+        user().answerSave(PRO_TK_NO_ERROR, chosen);
+        user().press("ExportFinished", "ExportOk");
+        if (c.failing != nullptr) standin::failCall(c.failing);
+        testing::internal::CaptureStderr();
+        ASSERT_EQ(session().invokeCommand("VL9_Plugin_Export"), 0);
+        testing::internal::GetCapturedStderr();
+        standin::clearFailures();
+        EXPECT_EQ(session().dialogs().all().size(), static_cast<std::size_t>(++shown)) << "one dialog per export";
+        EXPECT_EQ(finishedLine(), *c.line);
+        EXPECT_EQ(state().settings.exportPath, chosen);
+        if (*c.line == kFinished) {
+            EXPECT_EQ(testing_support::readBytes(path).rfind("//---corvan:dal:7---", 0), 0u);
+        } else if (c.earlierFile) {
+            EXPECT_EQ(testing_support::readBytes(path), earlier) << "the earlier file is untouched";
+        } else {
+            EXPECT_FALSE(std::filesystem::exists(path));
+        }
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(folder_.path())) {
+            names.push_back(entry.path().filename().string());
+        }
+        std::sort(names.begin(), names.end());
+        const std::vector<std::string> expected =
+            *c.line == kFinished || c.earlierFile
+                ? std::vector<std::string>{"scene.vlb", "vellora9_plugin_settings.xml"}
+                : std::vector<std::string>{"vellora9_plugin_settings.xml"};
+        EXPECT_EQ(names, expected) << "nothing is left beside the scene";
+    }
     readSettings(state());
-    EXPECT_EQ(state().settings.exportPath, chosen) << "saved in the settings file";
+    EXPECT_EQ(state().settings.exportPath, testing_support::widen((folder_.path() / "scene.vlb").string()))
+        << "saved in the settings file";
 }
 
 }  // namespace

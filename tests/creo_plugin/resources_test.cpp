@@ -32,7 +32,7 @@ const std::vector<std::string> kMessageKeys = {
     "velloraPluginSettingsUpdateHelp", "velloraPluginSettingsExportHelp", "velloraPluginOK",
     "velloraPluginSettingsOkHelp", "velloraPluginCancel", "velloraPluginSettingsCancelHelp",
     "velloraPluginAnimationLabel", "velloraPluginBrowse", "velloraPluginOk", "velloraPluginAnimationExportHelp",
-    "velloraPluginExportFinishedLabel",
+    "velloraPluginExportFinishedLabel", "velloraPluginExportNotWrittenLabel",
 };
 
 const std::vector<std::string> kIcons = {

@@ -3,7 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <functional>
+#include <thread>
 #include <string>
 
 #include "creo_plugin/PluginState.h"
@@ -16,7 +21,14 @@ namespace {
 class SettingsSave : public testing_support::PluginTest {
 protected:
     ~SettingsSave() override { standin::clearFailures(); }
-    bool leftovers() const { return std::filesystem::exists(folder_.path() / "vellora9_plugin_settings.xml.tmp"); }
+    // Files in the working folder beside the settings file and `besides`.
+    bool leftovers(const std::string& besides = "") const {
+        for (const auto& entry : std::filesystem::directory_iterator(folder_.path())) {
+            const std::string name = entry.path().filename().string();
+            if (name != "vellora9_plugin_settings.xml" && name != besides) return true;
+        }
+        return false;
+    }
 };
 
 TEST_F(SettingsSave, ReplacesTheFileWithTheNewSettings) {
@@ -43,10 +55,58 @@ TEST_F(SettingsSave, AFailureOnTheWayLeavesTheEarlierFileWhole) {
     }
 }
 
-TEST_F(SettingsSave, ALeftoverOfAnInterruptedSaveIsOverwritten) {
-    testing_support::writeBytes(folder_.path() / "vellora9_plugin_settings.xml.tmp", "<half");
+// A file of that name may be another session's save in progress: it is
+// neither written into nor moved into place.
+TEST_F(SettingsSave, AnotherSavesFileBesideItIsLeftAlone) {
+    const std::string foreign = "vellora9_plugin_settings.xml.tmp";
+    testing_support::writeBytes(folder_.path() / foreign, "<half");
     writeSettings(*getPluginState());
     EXPECT_NE(settingsFile().find("<tessellationQuality>0.200000</tessellationQuality>"), std::string::npos);
+    EXPECT_EQ(testing_support::readBytes(folder_.path() / foreign), "<half");
+    EXPECT_FALSE(leftovers(foreign));
+}
+
+// Two sessions saving in one working folder while a third reads the file:
+// every read finds one whole settings file or the other.
+TEST_F(SettingsSave, SavesAtOnceNeverShowAHalfFile) {
+    PluginState& state = *getPluginState();
+    writeSettings(state);
+    const std::string first = settingsFile();
+    state.settings.exportPath = std::wstring(1000, L'p');  // a file of another length
+    state.settings.fraPath = std::wstring(1000, L'f');
+    writeSettings(state);
+    const std::string second = settingsFile();
+    ASSERT_NE(first, second);
+
+    PluginState one;
+    one.settings = state.settings;
+    one.settings.exportPath.clear();
+    one.settings.fraPath.clear();
+    std::atomic<int> running{2};
+    auto saver = [&running](const PluginState& saved) {
+        for (int i = 0; i < 300; ++i) writeSettings(saved);
+        --running;
+    };
+    std::thread a(saver, std::cref(one));
+    std::thread b(saver, std::cref(state));
+    int reads = 0;
+    int bad = 0;
+    std::string firstBad;
+    const auto path = folder_.path() / "vellora9_plugin_settings.xml";
+    while (running > 0 && reads < 200000) {
+        ++reads;
+        std::ifstream in(path, std::ios::binary);
+#ifdef _WIN32
+        // Windows may refuse a reader while it moves a file into place:
+        // no content is read then, neither empty nor half.
+        if (!in.is_open()) continue;
+#endif
+        const std::string read((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        if (read != first && read != second && bad++ == 0) firstBad = read;
+    }
+    a.join();
+    b.join();
+    EXPECT_EQ(bad, 0) << "of " << reads << " reads, the first: \"" << firstBad << "\"";
     EXPECT_FALSE(leftovers());
 }
 

@@ -23,6 +23,9 @@ int vellora_fseeki64(FILE* stream, int64_t offset, int origin);
 int64_t vellora_ftelli64(FILE* stream);
 BOOL vellora_MoveFileExW(LPCWSTR existing, LPCWSTR replacement, DWORD flags);
 BOOL vellora_DeleteFileW(LPCWSTR path);
+int vellora_commit(int fd);
+DWORD vellora_GetFileType(HANDLE file);
+DWORD vellora_GetFinalPathNameByHandleW(HANDLE file, LPWSTR path, DWORD size, DWORD flags);
 
 DWORD vellora_GetTickCount(void);
 int vellora_GetTimeFormatA(LCID locale, DWORD flags, const SYSTEMTIME* time, LPCSTR format, LPSTR out,
@@ -61,6 +64,9 @@ LSTATUS vellora_RegCloseKey(HKEY key);
 #define _ftelli64(...) vellora_ftelli64(__VA_ARGS__)
 #define MoveFileExW(...) vellora_MoveFileExW(__VA_ARGS__)
 #define DeleteFileW(...) vellora_DeleteFileW(__VA_ARGS__)
+#define _commit(...) vellora_commit(__VA_ARGS__)
+#define GetFileType(...) vellora_GetFileType(__VA_ARGS__)
+#define GetFinalPathNameByHandleW(...) vellora_GetFinalPathNameByHandleW(__VA_ARGS__)
 #define GetTickCount(...) vellora_GetTickCount(__VA_ARGS__)
 #define GetTimeFormatA(...) vellora_GetTimeFormatA(__VA_ARGS__)
 #define Sleep(...) vellora_Sleep(__VA_ARGS__)

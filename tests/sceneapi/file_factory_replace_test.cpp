@@ -1,0 +1,242 @@
+// A scene file takes the place of an earlier file of its name only once it is
+// complete: whatever fails on the way leaves the earlier file as it was.
+
+#include "scene_test_support.h"
+
+#include "LightFactory.h"
+#include "noxSceneapi_oo.h"
+#include "platform/windows/win_faults.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#ifndef _WIN32
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <csignal>
+#include <unistd.h>
+#endif
+
+namespace {
+
+using scene_test::readFile;
+using scene_test::TempDir;
+
+const std::string kEarlier = "an earlier scene, which must survive\n";
+
+std::string headerBannerVersion() { return readFile(scene_test::goldenPath("wrapper_header.vlb")); }
+
+std::vector<std::string> namesIn(const std::string& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(testing_support::fsPath(folder))) {
+        names.push_back(entry.path().filename().u8string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+class FileReplace : public ::testing::Test {
+protected:
+    void TearDown() override { standin::clearFailures(); }
+    TempDir dir_;
+};
+
+TEST_F(FileReplace, CompleteSceneReplacesTheEarlierFileAndLeavesNothingBeside) {
+    const std::string path = dir_.file("scene.vlb");
+    testing_support::writeFile(path, kEarlier);
+    {
+        nox::LightFileFactory factory(path);
+        nox::noxSceneapi_oo wrapper(&factory);
+        EXPECT_EQ(readFile(path), kEarlier) << "the target is not touched while the scene is written";
+        EXPECT_EQ(namesIn(dir_.path()).size(), 2u) << "the scene is written beside it";
+    }
+    EXPECT_EQ(readFile(path), headerBannerVersion());
+    EXPECT_EQ(namesIn(dir_.path()), std::vector<std::string>{"scene.vlb"});
+}
+
+// A write that cannot reach the disk, or a file that cannot take the
+// target's place: the close fails as a close does, the partial file goes.
+TEST_F(FileReplace, FailedEndLeavesTheEarlierFileByteForByte) {
+    const struct {
+        const char* failing;
+        std::string reason;
+    } cases[] = {
+        {"_commit", "Bad file descriptor"},
+        {"MoveFileExW", "Permission denied"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.failing);
+        const std::string path = dir_.file("scene.vlb");
+        testing_support::writeFile(path, kEarlier);
+        ::testing::internal::CaptureStderr();
+        nox::LightFileFactory factory(path);
+        { nox::noxSceneapi_oo wrapper(&factory); }
+        standin::failCall(c.failing);
+        std::string message;
+        try {
+            factory.release();
+        } catch (const std::runtime_error& e) {
+            message = e.what();
+        }
+        EXPECT_EQ(::testing::internal::GetCapturedStderr(), "closing file: " + c.reason + "\n");
+        EXPECT_EQ(message, "could not close file");
+        EXPECT_EQ(readFile(path), kEarlier);
+        EXPECT_EQ(namesIn(dir_.path()), std::vector<std::string>{"scene.vlb"});
+        EXPECT_NO_THROW(factory.release()) << "nothing is left to close";
+    }
+}
+
+TEST_F(FileReplace, FailedEndInTheDestructorIsOnlyReported) {
+    const std::string path = dir_.file("scene.vlb");
+    testing_support::writeFile(path, kEarlier);
+    ::testing::internal::CaptureStderr();
+    EXPECT_NO_THROW({
+        nox::LightFileFactory factory(path);
+        nox::noxSceneapi_oo wrapper(&factory);
+        standin::failCall("MoveFileExW");
+    });
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "closing file: Permission denied\n");
+    EXPECT_EQ(readFile(path), kEarlier);
+    EXPECT_EQ(namesIn(dir_.path()), std::vector<std::string>{"scene.vlb"});
+}
+
+// A target that cannot be opened for writing is refused at once, as if it
+// had been opened directly, and nothing is written beside it.
+TEST_F(FileReplace, TargetThatCannotBeWrittenIsRefusedAndUntouched) {
+    const std::string path = dir_.file("scene.vlb");
+    testing_support::writeFile(path, kEarlier);
+    standin::failCall("_wfopen");
+    ::testing::internal::CaptureStderr();
+    std::string message;
+    try {
+        nox::LightFileFactory factory(path);
+        ADD_FAILURE() << "opened";
+    } catch (const std::runtime_error& e) {
+        message = e.what();
+    }
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "opening file: Permission denied\n");
+    EXPECT_EQ(message, "could not open file: \"" + path + "\"");
+    EXPECT_EQ(readFile(path), kEarlier);
+    EXPECT_EQ(namesIn(dir_.path()), std::vector<std::string>{"scene.vlb"});
+}
+
+#ifndef _WIN32
+void writeEmpty(const std::string& name) {
+    nox::LightFileFactory factory(name);
+    nox::noxSceneapi_oo wrapper(&factory);
+}
+
+TEST_F(FileReplace, ReadOnlyTargetIsRefusedAndUntouched) {
+    const std::string path = dir_.file("scene.vlb");
+    testing_support::writeFile(path, kEarlier);
+    ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
+    if (::access(path.c_str(), W_OK) == 0) GTEST_SKIP() << "this user writes read-only files";
+    ::testing::internal::CaptureStderr();
+    EXPECT_THROW(nox::LightFileFactory factory(path), std::runtime_error);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "opening file: Permission denied\n");
+    EXPECT_EQ(readFile(path), kEarlier);
+    EXPECT_EQ(namesIn(dir_.path()), std::vector<std::string>{"scene.vlb"});
+}
+
+// The link stays a link to the same file, which now holds the scene.
+TEST_F(FileReplace, LinkIsFollowedAndTheFileItNamesReplaced) {
+    ASSERT_TRUE(testing_support::makeFolder(dir_.file("real")));
+    const std::string real = dir_.file("real/scene.vlb");
+    testing_support::writeFile(real, kEarlier);
+    const std::string link = dir_.file("link.vlb");
+    ASSERT_EQ(::symlink("real/scene.vlb", link.c_str()), 0);
+    writeEmpty(link);
+    struct stat status {};
+    ASSERT_EQ(::lstat(link.c_str(), &status), 0);
+    EXPECT_TRUE(S_ISLNK(status.st_mode));
+    EXPECT_EQ(readFile(real), headerBannerVersion());
+    EXPECT_EQ(namesIn(dir_.path()), (std::vector<std::string>{"link.vlb", "real"}));
+    EXPECT_EQ(namesIn(dir_.file("real")), std::vector<std::string>{"scene.vlb"});
+}
+
+// A disk that runs full while the scene is written: the file size limit
+// fails the writes as a full disk would, in a child process of its own.
+TEST_F(FileReplace, DiskRunningFullLeavesTheEarlierFile) {
+    const std::string path = dir_.file("scene.vlb");
+    testing_support::writeFile(path, kEarlier);
+    std::fflush(nullptr);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        std::signal(SIGXFSZ, SIG_IGN);
+        struct rlimit limit = {4096, 4096};
+        if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(90);
+        bool refused = false;
+        {
+            nox::LightFileFactory factory(path);
+            {
+                nox::noxSceneapi_oo wrapper(&factory);
+                const std::string line(100, 'x');
+                for (int i = 0; i < 100; ++i) factory.create()->write_text((line + "\n").c_str());
+            }
+            try {
+                factory.release();
+            } catch (const std::runtime_error&) {
+                refused = true;
+            }
+        }
+        _exit(refused ? 0 : 91);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "the close reports the failure";
+    EXPECT_EQ(readFile(path), kEarlier);
+    EXPECT_EQ(namesIn(dir_.path()), std::vector<std::string>{"scene.vlb"});
+}
+#endif
+
+// What is not a regular file cannot be replaced: it is written in place and
+// stays what it was.
+#ifdef _WIN32
+TEST_F(FileReplace, NullDeviceIsWrittenInPlace) {
+    EXPECT_NO_THROW({
+        nox::LightFileFactory factory("NUL");
+        nox::noxSceneapi_oo wrapper(&factory);
+        factory.release();
+    });
+}
+#else
+TEST_F(FileReplace, PipeIsWrittenInPlace) {
+    const std::string pipe = dir_.file("pipe");
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    EXPECT_NO_THROW({
+        nox::LightFileFactory factory(pipe);
+        nox::noxSceneapi_oo wrapper(&factory);
+        factory.release();
+    });
+    struct stat status {};
+    ASSERT_EQ(::lstat(pipe.c_str(), &status), 0);
+    EXPECT_TRUE(S_ISFIFO(status.st_mode));
+    EXPECT_EQ(namesIn(dir_.path()), std::vector<std::string>{"pipe"});
+}
+#endif
+
+// Two scenes of one name written at once in one process: each has its own
+// file until it ends, and the one that ends last is the file.
+TEST_F(FileReplace, TwoFactoriesOfOneNameDoNotShareTheirFile) {
+    const std::string path = dir_.file("scene.vlb");
+    auto first = std::make_unique<nox::LightFileFactory>(path);
+    auto second = std::make_unique<nox::LightFileFactory>(path);
+    first->create()->write_text("first\n");
+    second->create()->write_text("second\n");
+    EXPECT_EQ(namesIn(dir_.path()).size(), 2u);
+    first->release();
+    EXPECT_EQ(readFile(path), "first\n");
+    second->release();
+    EXPECT_EQ(readFile(path), "second\n");
+    EXPECT_EQ(namesIn(dir_.path()), std::vector<std::string>{"scene.vlb"});
+}
+
+}  // namespace
