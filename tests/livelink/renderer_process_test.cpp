@@ -337,6 +337,11 @@ TEST(RendererProcess, LaunchedFromTheRegistryInstallation) {
 // launcher's output through a pipe sees its end when the launcher ends, not
 // when the renderer does.
 TEST(RendererProcess, ALauncherPipedOutputEndsWithTheLauncher) {
+#ifdef _WIN32
+    // The launch there is Windows' own, not the stand-in's; under Wine 8
+    // the launched renderer holds the pipe all the same.
+    GTEST_SKIP() << "a launch by Windows itself";
+#endif
     livelink_test::InstallationOptions options;
     options.renderer_idle_ms = 120000;
     TempInstallation install(options);
