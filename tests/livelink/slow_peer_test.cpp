@@ -186,8 +186,11 @@ TEST(SlowPeer, APeerThatTakesNothingBreaksTheLinkAtTheLimit) {
 // limit, the whole scene well beyond the limit. Each byte that moves
 // restarts the wait, so the link holds and the renderer confirms all.
 TEST(SlowPeer, APeerThatKeepsReadingSlowlyKeepsTheLink) {
+    // Room for the end: what the sockets still buffer when the scene ends
+    // must reach the peer within one limit before it can confirm.
+    constexpr int kSteadyLimitMs = 2 * kLimitMs;
     TempInstallation install;
-    ScopedEnv timeout("VELLORA_LIVELINK_TIMEOUT_MS", std::to_string(kLimitMs));
+    ScopedEnv timeout("VELLORA_LIVELINK_TIMEOUT_MS", std::to_string(kSteadyLimitMs));
     noxScene_api* scene = nox_get_scene_api(7, 20);
     ASSERT_NE(scene, nullptr);
     int port = 0;
@@ -205,7 +208,7 @@ TEST(SlowPeer, APeerThatKeepsReadingSlowlyKeepsTheLink) {
         std::vector<char> chunk(64 * 1024);
         for (long n; (n = livelink::receiveSome(peer, chunk.data(), chunk.size())) > 0;) {
             taken += static_cast<size_t>(n);
-            std::this_thread::sleep_for(std::chrono::milliseconds(kLimitMs / 100));
+            std::this_thread::sleep_for(std::chrono::milliseconds(kSteadyLimitMs / 100));
         }
         const std::string stored = std::string(livelink::kStoredReply) + " " + std::to_string(taken) + "\n";
         livelink::sendAll(peer, stored.data(), stored.size());
@@ -213,7 +216,7 @@ TEST(SlowPeer, APeerThatKeepsReadingSlowlyKeepsTheLink) {
         livelink::closeSocket(peer);
     });
     ASSERT_TRUE(scene->connect("127.0.0.1", port, 1));
-    // Some 12 MB: a few limits' worth at that pace.
+    // Some 12 MB: beyond the limit at that pace.
     std::vector<float> points(3 * 100000, 2.5f);
     const noxScene_array mesh{points.data(), 100000};
     for (int i = 0; i < 10; ++i) {
