@@ -78,11 +78,16 @@ bool stampUnchanged(VersionStampMap& stamps, const ComponentPath& fullPath, ProM
     return unchanged;
 }
 
-void exportSubAssembly(PluginState& state, nox::noxSceneapi_oo& wrapper, const TraversalFrame& frame,
+// False when the group did not reach the scene: the link to the renderer
+// broke, and nothing more of the model is sent.
+bool exportSubAssembly(PluginState& state, nox::noxSceneapi_oo& wrapper, const TraversalFrame& frame,
                        ProMdl model, const ComponentPath& fullPath, const ComponentPath& localPath,
                        const std::string& name, const Matrix4& placement, const Matrix4& intoTop, bool visible,
                        bool selected, bool exportGeometry) {
-    wrapper.begin_group(name);
+    if (!wrapper.begin_group(name)) {
+        wrapper.end_group();
+        return false;
+    }
     if (noxScene_api* api = wrapper.get_api()) api->set_flags(kAssemblyGroupFlags);
     TraversalFrame child;
     ProAsmcomppathInit(fullPath.owner, fullPath.comp_id_table, fullPath.table_num, &child.path);
@@ -99,7 +104,7 @@ void exportSubAssembly(PluginState& state, nox::noxSceneapi_oo& wrapper, const T
     emitAnimation(state, fullPath, localPath, name.c_str());
     if (noxScene_api* api = wrapper.get_api()) api->transform(&placement[0][0]);
     wrapper.end_group();
-    exportSolid(state, model, fullPath, localPath, name, placement, exportGeometry);
+    return exportSolid(state, model, fullPath, localPath, name, placement, exportGeometry);
 }
 
 }  // namespace
@@ -153,11 +158,13 @@ ProError visitComponent(ProFeature* feature, ProError, TraversalFrame* frame) {
     ProMdlType type = 0;
     if (ProMdlTypeGet(model, &type) != PRO_TK_NO_ERROR) return PRO_TK_NO_ERROR;
     const std::string componentName(name);
+    bool reached = true;
     if (type == kAssemblyType) {
-        exportSubAssembly(state, *wrapper, *frame, model, fullPath, localPath, componentName, placement, intoTop,
-                          visible, selected, exportGeometry);
+        reached = exportSubAssembly(state, *wrapper, *frame, model, fullPath, localPath, componentName, placement,
+                                    intoTop, visible, selected, exportGeometry);
     } else if (type == kPartType) {
-        exportSolid(state, model, fullPath, localPath, componentName, placement, exportGeometry);
+        reached = exportSolid(state, model, fullPath, localPath, componentName, placement, exportGeometry);
     }
-    return PRO_TK_NO_ERROR;
+    // A scene that no longer reaches the renderer ends the walk.
+    return reached ? PRO_TK_NO_ERROR : PRO_TK_GENERAL_ERROR;
 }

@@ -18,5 +18,6 @@ void exportModelTree(PluginState& state, ProMdl model, int mode, TraversalFrame&
 // 0 for an active component feature whose model can be read and whose layers
 // all show it; PRO_TK_CONTINUE skips it with everything below it.
 ProError filterComponentFeature(ProFeature* feature, TraversalFrame* frame);
-// Sends one component (a group for an assembly, a solid for a part); always 0.
+// Sends one component (a group for an assembly, a solid for a part); 0, or
+// non-zero to end the walk once the scene no longer reaches the renderer.
 ProError visitComponent(ProFeature* feature, ProError status, TraversalFrame* frame);

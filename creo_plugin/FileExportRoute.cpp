@@ -2,11 +2,11 @@
 #include <iostream>
 #include <memory>
 #include <stdexcept>
-#include <utility>
 
 #include "creo_plugin/ExportRoutes.h"
 #include "creo_plugin/PluginState.h"
 #include "creo_plugin/RouteStart.h"
+#include "creo_plugin/StampsSetAside.h"
 #include "importers/sceneapi/LightFactory.h"
 #include "importers/sceneapi/LightModule.h"
 #include "importers/sceneapi/noxSceneapi_oo.h"
@@ -15,20 +15,6 @@
 namespace {
 
 constexpr int kFileNameBytes = 1024;
-
-// A file export starts from empty stamps, but what Update believes the
-// renderer holds is not the file's business: the stamps come back after it.
-class StampsSetAside {
-public:
-    explicit StampsSetAside(VersionStampMap& stamps) : stamps_(stamps), kept_(std::move(stamps)) { stamps_.clear(); }
-    ~StampsSetAside() { stamps_ = std::move(kept_); }
-    StampsSetAside(const StampsSetAside&) = delete;
-    StampsSetAside& operator=(const StampsSetAside&) = delete;
-
-private:
-    VersionStampMap& stamps_;
-    VersionStampMap kept_;
-};
 
 // The file that cannot be opened is told on standard error, beside the
 // factory's own report; null then.

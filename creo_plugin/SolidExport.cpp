@@ -162,13 +162,16 @@ void emptyAllArrays(MeshBuffers& buffers) {
 
 }  // namespace
 
-void exportSolid(PluginState& state, ProSolid model, const ComponentPath& fullPath, const ComponentPath& localPath,
+bool exportSolid(PluginState& state, ProSolid model, const ComponentPath& fullPath, const ComponentPath& localPath,
                  const std::string& name, const Matrix4& transform, bool exportGeometry) {
     noxScene_api* api = state.sceneApi();
-    if (api == nullptr) return;
+    if (api == nullptr) return false;
+    if (!state.sceneWrapper->begin_group(name)) {
+        state.sceneWrapper->end_group();
+        return false;
+    }
     SolidVisitData visit;
     visit.model = model;
-    state.sceneWrapper->begin_group(name);
     exportBodies(state, visit, fullPath, exportGeometry);
     ProSolidSurfaceVisit(model, collectSurface, filterSurface, &visit);
     ProSolidQuiltVisit(model, visitQuilt, filterQuilt, &visit);
@@ -182,4 +185,5 @@ void exportSolid(PluginState& state, ProSolid model, const ComponentPath& fullPa
     api->transform(&transform[0][0]);
     state.sceneWrapper->end_group();
     emptyAllArrays(state.meshBuffers);
+    return true;
 }

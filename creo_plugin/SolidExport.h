@@ -15,8 +15,10 @@ class PluginState;
 
 // `fullPath` keys the occurrence's assembly appearances and animation,
 // `localPath` places its animation; `exportGeometry` false sends the groups,
-// flags, animation and transform without any object.
-void exportSolid(PluginState& state, ProSolid model, const ComponentPath& fullPath, const ComponentPath& localPath,
+// flags, animation and transform without any object. False when the solid's
+// group did not reach the scene (no scene, or the link to the renderer broke):
+// then nothing of it is sent.
+bool exportSolid(PluginState& state, ProSolid model, const ComponentPath& fullPath, const ComponentPath& localPath,
                  const std::string& name, const Matrix4& transform, bool exportGeometry);
 
 // The surfaces of one mesh job, one mesh object per material, with their

@@ -58,7 +58,9 @@ void RepeatLinkFactory::on_attach(noxSceneapi_oo* /*wrapper*/) {}
 
 void RepeatLinkFactory::release() {
     if (api_ == nullptr) return;
-    api_->disconnect();
+    // The live scene confirms, as it disconnects, that the renderer took
+    // every byte; a renderer gone or stalled mid-scene did not.
+    scene_delivered_ = api_->disconnect();
     unload_live_library();
     api_ = nullptr;
 }
@@ -76,9 +78,12 @@ bool RepeatLinkFactory::model_set_found() const { return model_set_found_; }
 
 const std::string& RepeatLinkFactory::last_error() const { return last_error_; }
 
+bool RepeatLinkFactory::scene_delivered() const { return scene_delivered_; }
+
 int RepeatLinkFactory::instance_port() const { return instance_port_; }
 
 bool RepeatLinkFactory::connect() {
+    scene_delivered_ = false;
     api_ = nox_get_scene_api(min_major_, max_major_);
     if (api_ == nullptr) {
         last_error_ = kNoSceneApi;

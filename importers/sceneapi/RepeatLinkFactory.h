@@ -32,7 +32,8 @@ public:
     // The connected live scene interface, or null with last_error() set.
     noxScene_api* create() override;
     void on_attach(noxSceneapi_oo* wrapper) override;
-    // Disconnects the live scene and unloads the live library.
+    // Disconnects the live scene, which ends the scene sent over it, and
+    // unloads the live library.
     void release() override;
 
     void set_model_set_name(std::string name);
@@ -41,6 +42,9 @@ public:
     // Whether the last choice found the model set in the chosen renderer's scene.
     bool model_set_found() const;
     const std::string& last_error() const;
+    // Whether the last release found the whole scene taken by the renderer;
+    // false before any release that ended a link, and when the link broke.
+    bool scene_delivered() const;
     // The chosen renderer's announced port once connected (0 or less when a
     // port of the registry range was used).
     int instance_port() const;
@@ -62,6 +66,7 @@ private:
     // Every caller sets it before create; a busy renderer is not taken unasked.
     bool accept_any_ = false;
     bool model_set_found_ = false;
+    bool scene_delivered_ = false;
     std::string last_error_;
     int first_id_ = 1;
 };

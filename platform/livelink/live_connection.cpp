@@ -94,7 +94,7 @@ uint64_t LiveConnection::bytesSent() const {
 
 void LiveConnection::send(const char* data, size_t size) {
     if (socket_ == kNoSocket || broken_) return;
-    if (sendAll(socket_, data, size)) {
+    if (sendWhileMoving(socket_, data, size, timeoutMs_)) {
         sent_ += size;
     } else {
         broken_ = true;

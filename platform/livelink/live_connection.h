@@ -4,6 +4,7 @@
 // renderer that goes away mid-scene breaks the link: later bytes are
 // dropped, no signal is raised, and closing the link reports it.
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -42,6 +43,9 @@ public:
     // As of the bytes the stream has handed on (flushed) so far.
     LinkState state() const;
     uint64_t bytesSent() const;
+    // Whether the link has broken as far as the sink has got, without
+    // waiting for bytes still on their way to it.
+    bool brokenYet() const { return broken_; }
 
 private:
     // The stream's sink; the link's state below changes only in the sink and
@@ -50,7 +54,7 @@ private:
     void dropSocket();
 
     Socket socket_ = kNoSocket;
-    bool broken_ = false;
+    std::atomic<bool> broken_{false};  // read by brokenYet beside the sink
     uint64_t sent_ = 0;
     int timeoutMs_;
     std::unique_ptr<LinkStream> stream_;  // closed before the socket

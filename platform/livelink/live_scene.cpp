@@ -9,4 +9,9 @@ bool LiveScene::connect(const char* host, int port, int mode) { return LiveConne
 
 bool LiveScene::disconnect() { return LiveConnection::close(); }
 
+bool LiveScene::begin_group(const char* name, bool inline_group) {
+    const bool opened = noxScene_api_file::begin_group(name, inline_group);
+    return opened && !brokenYet();
+}
+
 }  // namespace livelink

@@ -17,6 +17,9 @@ public:
 
     bool connect(const char* host, int port, int mode) override;
     bool disconnect() override;
+    // False once the link has broken: the group reaches no renderer. The
+    // group is opened all the same, so that the caller's end_group matches.
+    bool begin_group(const char* name, bool inline_group) override;
 
     // False when the stream to the renderer could not be made.
     bool usable() const { return stream() != nullptr; }

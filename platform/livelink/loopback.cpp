@@ -145,6 +145,32 @@ long receiveWithin(Socket socket, void* buffer, size_t size, const Deadline& dea
 
 }  // namespace
 
+bool sendWhileMoving(Socket socket, const void* data, size_t size, int idleLimitMs) {
+    const char* bytes = static_cast<const char*>(data);
+    // Each byte taken restarts the wait; the socket's own send timeout would
+    // restart at every partial send, however long it had waited.
+    Deadline idle(idleLimitMs);
+    while (size > 0) {
+        const long sent = sendSomeNow(socket, bytes, size);
+        if (sent > 0) {
+            bytes += sent;
+            size -= static_cast<size_t>(sent);
+            idle = Deadline(idleLimitMs);
+            continue;
+        }
+        const SocketError reason = sent < 0 ? lastSocketError() : SocketError::WouldBlock;
+        if (reason == SocketError::Interrupted) continue;
+        if (reason != SocketError::WouldBlock) return false;
+        const int left = idle.remainingMs();
+        if (left == 0) return false;
+        pollfd watched{};
+        watched.fd = socket;
+        watched.events = POLLOUT;
+        if (pollSockets(&watched, 1, left) < 0 && lastSocketError() != SocketError::Interrupted) return false;
+    }
+    return true;
+}
+
 bool receiveAll(Socket socket, std::string& reply, size_t limit, const Deadline& deadline) {
     reply.clear();
     char buffer[16384];

@@ -31,6 +31,10 @@ Socket connectLoopback(const char* host, int port, int timeoutMs);
 // timeout struck.
 bool sendAll(Socket socket, const void* data, size_t size);
 
+// Sends everything, however slowly the peer takes it; false once the peer is
+// gone or no byte has moved for `idleLimitMs`. Never raises SIGPIPE.
+bool sendWhileMoving(Socket socket, const void* data, size_t size, int idleLimitMs);
+
 // The moment by which a whole exchange must be over, however the peer doles
 // its bytes out.
 class Deadline {

@@ -94,6 +94,18 @@ long sendSome(Socket socket, const void* data, size_t size) {
     return sent == SOCKET_ERROR ? -1 : sent;
 }
 
+long sendSomeNow(Socket socket, const void* data, size_t size) {
+    // Winsock has no flag for one call that must not wait.
+    u_long nonBlocking = 1;
+    if (ioctlsocket(socket, FIONBIO, &nonBlocking) != 0) return -1;
+    const long sent = sendSome(socket, data, size);
+    const int error = WSAGetLastError();
+    u_long blocking = 0;
+    ioctlsocket(socket, FIONBIO, &blocking);
+    WSASetLastError(error);
+    return sent;
+}
+
 long receiveSome(Socket socket, void* buffer, size_t size) {
     const int chunk = size > 1u << 30 ? 1 << 30 : static_cast<int>(size);
     const int received = ::recv(socket, static_cast<char*>(buffer), chunk, 0);
@@ -147,6 +159,10 @@ void setTimeouts(Socket socket, int timeoutMs) {
 }
 
 long sendSome(Socket socket, const void* data, size_t size) { return ::send(socket, data, size, MSG_NOSIGNAL); }
+
+long sendSomeNow(Socket socket, const void* data, size_t size) {
+    return ::send(socket, data, size, MSG_NOSIGNAL | MSG_DONTWAIT);
+}
 
 long receiveSome(Socket socket, void* buffer, size_t size) { return ::recv(socket, buffer, size, 0); }
 

@@ -49,6 +49,9 @@ void setTimeouts(Socket socket, int timeoutMs);
 // One send or receive; the count, or -1 with the reason in lastSocketError.
 // A send to a peer that is gone never raises a signal.
 long sendSome(Socket socket, const void* data, size_t size);
+// One send that takes what fits now and never waits: WouldBlock when nothing
+// fits.
+long sendSomeNow(Socket socket, const void* data, size_t size);
 long receiveSome(Socket socket, void* buffer, size_t size);
 
 enum class SocketError { Interrupted, WouldBlock, Other };

@@ -94,6 +94,10 @@ bool parseOptions(int argc, char** argv, RendererOptions& options, std::string& 
         } else if (option == "--max-scene-bytes") {
             if (!parseNumber(value, 0, 1ll << 40, number)) return fail(error, "bad --max-scene-bytes");
             options.max_scene_bytes = static_cast<uint64_t>(number);
+        } else if (option == "--stall-in-scene" || option == "--exit-in-scene") {
+            if (!parseNumber(value, 1, 1000000, number)) return fail(error, "bad " + option);
+            (option == "--stall-in-scene" ? options.stall_in_scene : options.exit_in_scene) =
+                static_cast<unsigned>(number);
         } else if (option == "--modelset") {
             options.active_sets.push_back(value);
         } else if (option == "--inactive-modelset") {

@@ -20,6 +20,11 @@ struct RendererOptions {
     int idle_ms = 30000;    // exits after this long without any traffic
     int request_timeout_ms = 2000;  // a connection must say what it wants within this time
     uint64_t max_scene_bytes = 256ull << 20;
+    // Faults for tests, at the first bytes of the n-th live scene (0: none):
+    // the renderer stops serving for good (takes no byte and answers
+    // nothing, as a stopped process), or ends at once, as a killed one.
+    unsigned stall_in_scene = 0;
+    unsigned exit_in_scene = 0;
     std::vector<std::string> active_sets;    // model sets shown from the start
     std::vector<std::string> inactive_sets;
 };

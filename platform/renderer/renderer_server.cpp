@@ -8,9 +8,11 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <system_error>
+#include <thread>
 #ifndef _WIN32
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -21,6 +23,8 @@ namespace renderer {
 namespace {
 
 constexpr int kDrainLimitMs = 2000;
+// A renderer ended by --exit-in-scene, as by a kill.
+constexpr int kKilledExitCode = 137;
 
 using livelink::kNoSocket;
 using livelink::Socket;
@@ -288,6 +292,10 @@ void RendererServer::handleRequest(Connection& connection, const std::string& li
 
 void RendererServer::receiveScene(Connection& connection, const char* data, size_t size) {
     if (size == 0) return;
+    if (options_.exit_in_scene != 0 && connection.sceneNumber == options_.exit_in_scene) std::_Exit(kKilledExitCode);
+    if (options_.stall_in_scene != 0 && connection.sceneNumber == options_.stall_in_scene) {
+        for (;;) std::this_thread::sleep_for(std::chrono::hours(1));
+    }
     if (connection.received + size > options_.max_scene_bytes) {
         // Too big to keep: what fits stays stored, the sender is cut off.
         const size_t fits = static_cast<size_t>(options_.max_scene_bytes - connection.received);

@@ -18,6 +18,7 @@
 #include <set>
 #include <thread>
 #ifndef _WIN32
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -198,9 +199,15 @@ int spawnProgram(const standin::ProcessLaunch& launch, LPVOID environment, DWORD
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    // Without inheritance the program gets only standard input, output and
-    // error, as a Windows program gets none of its parent's handles.
-    if (!launch.inheritHandles) posix_spawn_file_actions_addclosefrom_np(&actions, 3);
+    // Without inheritance the program gets none of its parent's handles, as
+    // on Windows: not even standard input, output and error, which would keep
+    // a pipe that the caller reads open for as long as the program runs.
+    if (!launch.inheritHandles) {
+        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addclosefrom_np(&actions, 3);
+    }
     std::string directory;
     if (launch.currentDirectoryGiven) {
         directory = standin::nativePath(launch.currentDirectory.c_str());

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <string>
 
 #include "route_test_support.h"
@@ -13,6 +15,7 @@ namespace {
 
 using namespace standin::toolkit;
 using livelink_test::InstallationOptions;
+using livelink_test::ScopedEnv;
 using livelink_test::TempInstallation;
 using route_test::groupNames;
 using route_test::modelGroup;
@@ -20,7 +23,13 @@ using route_test::readBack;
 using route_test::trianglesBelow;
 using Names = std::vector<std::string>;
 
+// Enough geometry that its scene far outgrows what the sockets buffer.
+constexpr int kBigComponents = 400;
+constexpr int kBigCells = 24;
+
 constexpr DWORD kSleepDivisor = 50;
+// A short limit for a stalled renderer, so that a broken link shows at once.
+constexpr char kShortLimitMs[] = "500";
 
 InstallationOptions installation(bool withLibrary = true) {
     InstallationOptions options;
@@ -45,6 +54,13 @@ protected:
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
         return readBack(install.storedScene(renderers[0].process_id, n));
+    }
+
+    // Renders and prints nothing but what the route prints; that text.
+    static std::string printedBy(void (*route)(PluginState&)) {
+        testing::internal::CaptureStdout();
+        route(state());
+        return testing::internal::GetCapturedStdout();
     }
 
     // The car with a second representation beside the one that leaves the
@@ -183,6 +199,108 @@ TEST_F(LiveRoutes, CancelledChoiceEndsUpdateWithTheStampsKept) {
     updateLive(state());
     EXPECT_EQ(state().versionStamps.size(), kept.size());
     EXPECT_FALSE(livelink_test::fileExists(install.scenePath(install.runningRenderers().at(0).process_id, 2)));
+}
+
+// The renderer stops taking the Update midway: the edit it never got is
+// sent again by the next Update, to whichever renderer shows the model.
+TEST_F(LiveRoutes, AnUpdateWhoseLinkBreaksLeavesTheEditForTheNextUpdate) {
+    TempInstallation install(installation());
+    ScopedEnv limit("VELLORA_LIVELINK_TIMEOUT_MS", kShortLimitMs);
+    const pid_t stalling = install.startRenderer(9, {"--stall-in-scene", "2"});
+    ASSERT_GT(stalling, 0);
+    TwoLevelAssembly car = openCar();
+    EXPECT_EQ(printedBy(renderLive), "");
+    const VersionStampMap rendered = state().versionStamps;
+    session().touch(car.wheel);
+    EXPECT_EQ(printedBy(updateLive), "Failed");
+    ASSERT_EQ(state().versionStamps.size(), rendered.size());
+    EXPECT_TRUE(std::equal(rendered.begin(), rendered.end(), state().versionStamps.begin(),
+                           [](const auto& a, const auto& b) { return a.second == b.second; }))
+        << "the stamps of the send the renderer took";
+
+    TempInstallation::killRenderer(stalling);
+    ASSERT_GT(install.startRenderer(9, {"--modelset", "CAR"}), 0);
+    EXPECT_EQ(printedBy(updateLive), "");
+    const std::vector<std::size_t> counts = trianglesPerComponent(storedScene(install, 1));
+    EXPECT_EQ(counts[0], 0u);
+    EXPECT_GT(counts[2], 0u) << "the edited wheel, inside its axle";
+}
+
+// A renderer lost mid-scene, stopped or ended, fails Render and Update alike.
+TEST_F(LiveRoutes, ALinkBrokenMidSceneIsReportedAsFailed) {
+    const struct {
+        const char* fault;
+        void (*route)(PluginState&);
+        const char* name;
+    } cases[] = {
+        {"--stall-in-scene", renderLive, "Render, renderer stalls"},
+        {"--exit-in-scene", renderLive, "Render, renderer ends"},
+        {"--stall-in-scene", updateLive, "Update, renderer stalls"},
+        {"--exit-in-scene", updateLive, "Update, renderer ends"},
+    };
+    openCar();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempInstallation install(installation());
+        ScopedEnv limit("VELLORA_LIVELINK_TIMEOUT_MS", kShortLimitMs);
+        ASSERT_GT(install.startRenderer(9, {c.fault, "1"}), 0);
+        EXPECT_EQ(printedBy(c.route), "Failed");
+        EXPECT_TRUE(state().versionStamps.empty()) << "no stamp of a scene the renderer did not take";
+    }
+}
+
+// A stopped renderer breaks the link once no byte has moved for the limit;
+// the route then stops walking the model instead of running on into it.
+TEST_F(LiveRoutes, AStalledRendererEndsRenderEarly) {
+    TempInstallation install(installation());
+    ScopedEnv limit("VELLORA_LIVELINK_TIMEOUT_MS", kShortLimitMs);
+    ASSERT_GT(install.startRenderer(9, {"--stall-in-scene", "1"}), 0);
+    const GeneratedAssembly model = addGeneratedAssembly(L"BIG", kBigComponents, 10, 5, 2, kBigCells);
+    session().setCurrent(model.top);
+    const auto started = std::chrono::steady_clock::now();
+    EXPECT_EQ(printedBy(renderLive), "Failed");
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(60));
+    EXPECT_LT(session().callCount("ProMdlVerstampGet"), static_cast<std::size_t>(model.occurrences) / 2)
+        << "components sent after the link broke";
+}
+
+TEST_F(LiveRoutes, UpdateResendsAPartWhoseStampCannotBeRead) {
+    TempInstallation install(installation());
+    openCar();
+    renderLive(state());
+    session().failCall("ProMdlVerstampGet");  // the first bracket's
+    updateLive(state());
+    const std::vector<std::size_t> counts = trianglesPerComponent(storedScene(install, 2));
+    EXPECT_GT(counts[0], 0u);
+    EXPECT_EQ(counts[1], 0u);
+}
+
+// Render takes running renderers of the majors 9 and 10 only; beside one of
+// another major it launches its own.
+TEST_F(LiveRoutes, RenderReachesRenderersOfMajorsNineAndTen) {
+    openCar();
+    for (const int major : {8, 9, 10, 11}) {
+        SCOPED_TRACE(major);
+        TempInstallation install(installation());
+        const pid_t running = install.startRenderer(major);
+        ASSERT_GT(running, 0);
+        EXPECT_EQ(printedBy(renderLive), "");
+        const bool reached = livelink_test::fileExists(install.scenePath(running, 1));
+        EXPECT_EQ(reached, major == 9 || major == 10);
+        EXPECT_EQ(install.runningRenderers().size(), reached ? 1u : 2u);
+    }
+}
+
+TEST_F(LiveRoutes, UpdateTakesARendererShowingAnotherModelRatherThanLaunching) {
+    TempInstallation install(installation());
+    const pid_t running = install.startRenderer(9, {"--modelset", "OTHER"});
+    ASSERT_GT(running, 0);
+    openCar();
+    EXPECT_EQ(printedBy(updateLive), "");
+    EXPECT_EQ(install.runningRenderers().size(), 1u);
+    const renderer::Scene scene = storedScene(install, 1);
+    EXPECT_EQ(modelGroup(scene).name, "CAR");
+    EXPECT_TRUE(scene.adjustCamera()) << "a renderer that did not show the model";
 }
 
 }  // namespace

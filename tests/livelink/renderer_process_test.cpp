@@ -333,6 +333,27 @@ TEST(RendererProcess, LaunchedFromTheRegistryInstallation) {
     EXPECT_EQ(ping(renderers[0].livelink_port), expectedPong(renderers[0]));
 }
 
+// A launched renderer holds none of its launcher's handles: whoever reads the
+// launcher's output through a pipe sees its end when the launcher ends, not
+// when the renderer does.
+TEST(RendererProcess, ALauncherPipedOutputEndsWithTheLauncher) {
+#ifdef _WIN32
+    // The launch there is Windows' own, not the stand-in's; under Wine 8
+    // the launched renderer holds the pipe all the same.
+    GTEST_SKIP() << "a launch by Windows itself";
+#endif
+    livelink_test::InstallationOptions options;
+    options.renderer_idle_ms = 120000;
+    TempInstallation install(options);
+    const auto started = std::chrono::steady_clock::now();
+    const testing_support::ProgramRun run = testing_support::runProgram({VELLORA_LAUNCH_AND_LEAVE});
+    const auto waited = std::chrono::steady_clock::now() - started;
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_EQ(run.output.rfind("launched", 0), 0u) << run.output;
+    EXPECT_LT(waited, std::chrono::seconds(60)) << "the pipe stayed open while the renderer ran";
+    EXPECT_EQ(install.waitForRenderers(1).size(), 1u) << "the renderer runs on";
+}
+
 TEST(RendererProcess, LaunchedUnannouncedListensOnTheRegistryRange) {
     TempInstallation install;
     livelink_test::ScopedEnv hidden("VELLORA_RENDERER_NO_ANNOUNCE", "1");

@@ -182,6 +182,52 @@ TEST(SlowPeer, APeerThatTakesNothingBreaksTheLinkAtTheLimit) {
     unload_live_library();
 }
 
+// A renderer that takes a scene steadily: one read every hundredth of the
+// limit, the whole scene well beyond the limit. Each byte that moves
+// restarts the wait, so the link holds and the renderer confirms all.
+TEST(SlowPeer, APeerThatKeepsReadingSlowlyKeepsTheLink) {
+    // Room for the end: what the sockets still buffer when the scene ends
+    // must reach the peer within one limit before it can confirm.
+    constexpr int kSteadyLimitMs = 2 * kLimitMs;
+    TempInstallation install;
+    ScopedEnv timeout("VELLORA_LIVELINK_TIMEOUT_MS", std::to_string(kSteadyLimitMs));
+    noxScene_api* scene = nox_get_scene_api(7, 20);
+    ASSERT_NE(scene, nullptr);
+    int port = 0;
+    const Socket listener = listenOnLoopback(port);
+    ASSERT_GT(port, 0);
+    std::thread reader([listener] {
+        const Socket peer = ::accept(listener, nullptr, nullptr);
+        if (peer == livelink::kNoSocket) return;
+        char c = 0;
+        while (livelink::receiveSome(peer, &c, 1) == 1 && c != '\n') {
+        }
+        const std::string ready = "READY 9 1\n";
+        livelink::sendAll(peer, ready.data(), ready.size());
+        size_t taken = 0;
+        std::vector<char> chunk(64 * 1024);
+        for (long n; (n = livelink::receiveSome(peer, chunk.data(), chunk.size())) > 0;) {
+            taken += static_cast<size_t>(n);
+            std::this_thread::sleep_for(std::chrono::milliseconds(kSteadyLimitMs / 100));
+        }
+        const std::string stored = std::string(livelink::kStoredReply) + " " + std::to_string(taken) + "\n";
+        livelink::sendAll(peer, stored.data(), stored.size());
+        livelink::shutdownSend(peer);
+        livelink::closeSocket(peer);
+    });
+    ASSERT_TRUE(scene->connect("127.0.0.1", port, 1));
+    // Some 12 MB: beyond the limit at that pace.
+    std::vector<float> points(3 * 100000, 2.5f);
+    const noxScene_array mesh{points.data(), 100000};
+    for (int i = 0; i < 10; ++i) {
+        scene->set_parameter("vertices", noxScene_value_type::ARRAY | noxScene_value_type::FLOAT3, &mesh);
+    }
+    EXPECT_TRUE(scene->disconnect()) << "the link broke under a renderer that kept reading";
+    reader.join();
+    livelink::closeSocket(listener);
+    unload_live_library();
+}
+
 // A listener that takes no caller: once its queue is full, a call waits no
 // longer than its limit (far less than the minutes a connect could take).
 TEST(SlowPeer, AListenerWithAFullQueueIsNoRendererWithinTheLimit) {
