@@ -94,13 +94,14 @@ int onExportCommand(uiCmdCmdId, uiCmdValue*, void*) {
     if (!state.settings.exportPath.empty()) splitPresetPath(state.settings.exportPath, folder, name);
     ProPath chosen;
     chosen[0] = L'\0';
-    // Only a chosen file counts: a cancel, a failed dialog or an empty
-    // answer keeps the stored path and exports nothing.
+    // A cancel ends Export. Any other answer is an attempt and gets the
+    // finished dialog; what a failed dialog left behind is no file the user
+    // named, so it is neither written nor stored, and the stored path stays.
     const ProError result = ProFileSave(L"Save as vlb", L"*.vlb", nullptr, nullptr, folder, name, chosen);
-    if (result != PRO_TK_NO_ERROR || chosen[0] == L'\0') return 0;
-
-    state.setExportPath(chosen);
-    const bool written = exportToSceneFile(state);
+    if (result == PRO_TK_USER_ABORT) return 0;
+    const bool fileChosen = result == PRO_TK_NO_ERROR && chosen[0] != L'\0';
+    if (fileChosen) state.setExportPath(chosen);
+    const bool written = fileChosen && exportToSceneFile(state);
     showExportFinishedDialog(written);
     writeSettings(state);
     return 0;

@@ -177,29 +177,6 @@ TEST_F(Commands, ExportPresetsTheSaveDialogFromTheStoredPath) {
     }
 }
 
-TEST_F(Commands, ExportWithoutAChosenFileKeepsThePathAndSavesNothing) {
-    // Cancelled, failed, or an empty answer: none of them is a file.
-    struct Answer {
-        ProError code;
-        std::optional<std::wstring> path;
-    };
-    const Answer answers[] = {{PRO_TK_USER_ABORT, std::nullopt},
-                              {PRO_TK_GENERAL_ERROR, std::nullopt},
-                              {PRO_TK_GENERAL_ERROR, std::wstring(L"C:\\half.vlb")},
-                              {PRO_TK_NO_ERROR, std::wstring(L"")}};
-    startWithMode("automatic");
-    state().settings.exportPath = L"C:\\scenes\\car.vlb";
-    writeSettings(state());
-    const std::string before = settingsFile();
-    for (const Answer& answer : answers) {
-        user().answerSave(answer.code, answer.path);
-        ASSERT_EQ(session().invokeCommand("VL9_Plugin_Export"), 0);
-        EXPECT_EQ(state().settings.exportPath, L"C:\\scenes\\car.vlb") << answer.code;
-        EXPECT_EQ(settingsFile(), before) << answer.code;
-        EXPECT_EQ(session().dialogs().last("ExportFinished"), nullptr) << answer.code;
-    }
-}
-
 // What the finished dialog's line said, or why there is none.
 std::wstring finishedLine() {
     const standin::toolkit::Dialog* dialog = standin::toolkit::session().dialogs().last("ExportFinished");
@@ -210,6 +187,35 @@ std::wstring finishedLine() {
 
 const std::wstring kFinished = L"The export has finished.";
 const std::wstring kNotWritten = L"No scene file was written.";
+
+TEST_F(Commands, ExportWithoutAChosenFileKeepsThePathAndWritesNothing) {
+    // A cancel ends the command; a failed dialog or an empty answer is an
+    // attempt that names no file: the user is told nothing was written.
+    struct Answer {
+        ProError code;
+        std::optional<std::wstring> path;
+        bool dialog;
+    };
+    const Answer answers[] = {{PRO_TK_USER_ABORT, std::nullopt, false},
+                              {PRO_TK_GENERAL_ERROR, std::nullopt, true},
+                              {PRO_TK_GENERAL_ERROR, std::wstring(L"C:\\half.vlb"), true},
+                              {PRO_TK_NO_ERROR, std::wstring(L""), true}};
+    startWithMode("automatic");
+    session().setCurrent(session().addPart(L"PLATE"));
+    state().settings.exportPath = L"C:\\scenes\\car.vlb";
+    writeSettings(state());
+    const std::string before = settingsFile();
+    for (const Answer& answer : answers) {
+        session().dialogs().clear();
+        user().answerSave(answer.code, answer.path);
+        if (answer.dialog) user().press("ExportFinished", "ExportOk");
+        ASSERT_EQ(session().invokeCommand("VL9_Plugin_Export"), 0);
+        EXPECT_EQ(state().settings.exportPath, L"C:\\scenes\\car.vlb") << answer.code;
+        EXPECT_EQ(settingsFile(), before) << answer.code;
+        EXPECT_EQ(finishedLine(), answer.dialog ? kNotWritten : L"(no dialog)") << answer.code;
+        EXPECT_FALSE(std::filesystem::exists(L"C:\\half.vlb")) << answer.code;
+    }
+}
 
 // Every chosen file gets the dialog, and its line follows what the route
 // did, whatever the file's times and sizes say.

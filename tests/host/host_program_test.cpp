@@ -271,7 +271,6 @@ TEST_F(HostProgram, AnExportThePlugInDidNotReportWrittenFailsAndTheOldFileIsNotS
 
     // A file from before stays as it was when the export is called off.
     const std::string old = scratch_.file("old.vlb", "version 9\n");
-    fs::last_write_time(testing_support::fsPath(old), fs::file_time_type::clock::now() - std::chrono::hours(1));
     run = host({"--quiet", "settings mechanism=on ok", "press Vellora_Animation Vellora_Animation_Cancel",
                 "export old.vlb"});
     EXPECT_EQ(run.exitCode, 1) << run.output;

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <stdexcept>
@@ -137,10 +138,15 @@ TEST_F(FileReplace, ReadOnlyTargetIsRefusedAndUntouched) {
     const std::string path = dir_.file("scene.vlb");
     testing_support::writeFile(path, kEarlier);
     ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
-    if (::access(path.c_str(), W_OK) == 0) GTEST_SKIP() << "this user writes read-only files";
+    // Root writes read-only files; an immutable file refuses root too.
+    const std::string immutable = "chattr +i '" + path + "' 2>/dev/null";
+    const bool locked = ::access(path.c_str(), W_OK) == 0 && std::system(immutable.c_str()) == 0;
+    if (::access(path.c_str(), W_OK) == 0 && !locked) GTEST_SKIP() << "this user writes read-only files";
     ::testing::internal::CaptureStderr();
     EXPECT_THROW(nox::LightFileFactory factory(path), std::runtime_error);
-    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "opening file: Permission denied\n");
+    const std::string reported = ::testing::internal::GetCapturedStderr();
+    if (locked) std::system(("chattr -i '" + path + "'").c_str());
+    EXPECT_EQ(reported, locked ? "opening file: Operation not permitted\n" : "opening file: Permission denied\n");
     EXPECT_EQ(readFile(path), kEarlier);
     EXPECT_EQ(namesIn(dir_.path()), std::vector<std::string>{"scene.vlb"});
 }
