@@ -25,16 +25,15 @@
 
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <string>
-#include <time.h>
 #include <unistd.h>
 
 #include "LightFactory.h"
+#include "bench_support.h"
 #include "noxScene_api.h"
 #include "noxSceneapi_oo.h"
 #include "creo_plugin/AssemblyTraversal.h"
@@ -58,18 +57,10 @@ double secondsOf(const std::function<void()>& work) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-// This thread's processor seconds (user and system): on a shared machine the
-// wall clock also counts the time other processes held the core.
-double threadSeconds() {
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) + 1e-9 * static_cast<double>(now.tv_nsec);
-}
-
 double cpuSecondsOf(const std::function<void()>& work, double& wall) {
-    const double start = threadSeconds();
+    const double start = bench_support::threadSeconds();
     wall += secondsOf(work);
-    return threadSeconds() - start;
+    return bench_support::threadSeconds() - start;
 }
 
 std::size_t fileSize(const std::string& path) {
@@ -160,8 +151,7 @@ void BM_ExportAssembly(benchmark::State& bench) {
 BENCHMARK(BM_ExportAssembly)
     ->Arg(1000)
     ->Unit(benchmark::kMillisecond)
-    ->ComputeStatistics("min", [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); })
-    ->ComputeStatistics("max", [](const std::vector<double>& v) { return *std::max_element(v.begin(), v.end()); });
+    ->Apply(bench_support::addMinAndMax);
 
 // The walk of one Update into a file, after the stamps of a full send.
 void walkInto(PluginState& state, ProMdl model, const std::string& path) {

@@ -12,9 +12,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
 #include <malloc.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -27,6 +25,7 @@
 #include <vector>
 
 #include "LightFactory.h"
+#include "bench_support.h"
 #include "noxScene_api_file.h"
 #include "noxSceneapi_oo.h"
 #include "creo_plugin/PluginState.h"
@@ -157,14 +156,6 @@ double secondsSince(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-// This thread's processor seconds (user and system): on a shared machine the
-// wall clock also counts the time other processes held the core.
-double threadSeconds() {
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) + 1e-9 * static_cast<double>(now.tv_nsec);
-}
-
 void BM_SolidExport(benchmark::State& bench) {
     auto& session = standin::toolkit::session();
     session.reset();
@@ -202,7 +193,7 @@ void BM_SolidExport(benchmark::State& bench) {
             const bool exportTurn = (turn == 0) == (iteration % 2 == 0);
             std::fseek(file, 0, SEEK_SET);
             const auto start = std::chrono::steady_clock::now();
-            const double cpuStart = threadSeconds();
+            const double cpuStart = bench_support::threadSeconds();
             if (exportTurn) {
                 exportOnce(writer, part);
             } else {
@@ -210,7 +201,7 @@ void BM_SolidExport(benchmark::State& bench) {
             }
             std::fflush(file);
             (exportTurn ? exportTime : writerTime) = secondsSince(start);
-            (exportTurn ? exportCpu : writerCpu) += threadSeconds() - cpuStart;
+            (exportTurn ? exportCpu : writerCpu) += bench_support::threadSeconds() - cpuStart;
         }
         bench.SetIterationTime(exportTime);
         exportTotal += exportTime;
@@ -239,7 +230,6 @@ BENCHMARK(BM_SolidExport)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->MinTime(2.0)
-    ->ComputeStatistics("min", [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); })
-    ->ComputeStatistics("max", [](const std::vector<double>& v) { return *std::max_element(v.begin(), v.end()); });
+    ->Apply(bench_support::addMinAndMax);
 
 }  // namespace

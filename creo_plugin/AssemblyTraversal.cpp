@@ -84,10 +84,7 @@ bool exportSubAssembly(PluginState& state, nox::noxSceneapi_oo& wrapper, const T
                        ProMdl model, const ComponentPath& fullPath, const ComponentPath& localPath,
                        const std::string& name, const Matrix4& placement, const Matrix4& intoTop, bool visible,
                        bool selected, bool exportGeometry) {
-    if (!wrapper.begin_group(name)) {
-        wrapper.end_group();
-        return false;
-    }
+    if (!beginGroupOrEnd(wrapper, name)) return false;
     if (noxScene_api* api = wrapper.get_api()) api->set_flags(kAssemblyGroupFlags);
     TraversalFrame child;
     ProAsmcomppathInit(fullPath.owner, fullPath.comp_id_table, fullPath.table_num, &child.path);

@@ -45,9 +45,9 @@ void presetIdentity(ProMatrix matrix) {
 }
 
 // The view's matrix (the shown view's without a view); the identity when
-// Creo cannot give it, so the camera stays unturned.
+// Creo cannot give it, so the camera stays unturned. A call that succeeds
+// writes the whole matrix; whatever a failed one left is overwritten.
 void readViewMatrix(ProMdl model, ProView view, ProMatrix matrix) {
-    presetIdentity(matrix);
     if (ProViewMatrixGet(model, view, matrix) != PRO_TK_NO_ERROR) presetIdentity(matrix);
 }
 

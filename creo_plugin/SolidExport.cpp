@@ -162,14 +162,17 @@ void emptyAllArrays(MeshBuffers& buffers) {
 
 }  // namespace
 
+bool beginGroupOrEnd(nox::noxSceneapi_oo& wrapper, const std::string& name) {
+    if (wrapper.begin_group(name)) return true;
+    wrapper.end_group();
+    return false;
+}
+
 bool exportSolid(PluginState& state, ProSolid model, const ComponentPath& fullPath, const ComponentPath& localPath,
                  const std::string& name, const Matrix4& transform, bool exportGeometry) {
     noxScene_api* api = state.sceneApi();
     if (api == nullptr) return false;
-    if (!state.sceneWrapper->begin_group(name)) {
-        state.sceneWrapper->end_group();
-        return false;
-    }
+    if (!beginGroupOrEnd(*state.sceneWrapper, name)) return false;
     SolidVisitData visit;
     visit.model = model;
     exportBodies(state, visit, fullPath, exportGeometry);

@@ -12,6 +12,14 @@
 #include "platform/toolkit/toolkit.h"
 
 class PluginState;
+namespace nox {
+class noxSceneapi_oo;
+}
+
+// Begins the group `name`; when it does not reach the scene (the link to the
+// renderer broke), ends it again so the wrapper's nesting stays whole, and
+// gives false.
+bool beginGroupOrEnd(nox::noxSceneapi_oo& wrapper, const std::string& name);
 
 // `fullPath` keys the occurrence's assembly appearances and animation,
 // `localPath` places its animation; `exportGeometry` false sends the groups,

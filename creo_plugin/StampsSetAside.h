@@ -13,7 +13,10 @@ public:
     // not the renderer's). AsTheyAre: the route advances the stamps it has.
     enum class Start { Empty, AsTheyAre };
 
-    explicit StampsSetAside(VersionStampMap& stamps, Start start = Start::Empty) : stamps_(stamps), kept_(stamps) {
+    // Empty moves the stamps aside (nothing of them stays to copy); AsTheyAre
+    // copies them, since the route goes on from them.
+    explicit StampsSetAside(VersionStampMap& stamps, Start start = Start::Empty)
+        : stamps_(stamps), kept_(start == Start::Empty ? std::move(stamps) : stamps) {
         if (start == Start::Empty) stamps_.clear();
     }
     ~StampsSetAside() {

@@ -52,10 +52,13 @@ bool placeInChain(const std::vector<EndedCurve>& curves, CurveIndices& chain, st
     return false;
 }
 
+// Marks, per curve read, whether a chain took it; one for all the chains of
+// a loop, since a curve placed leaves the remaining ones for good.
+using PlacedCurves = std::vector<bool>;
+
 // Takes one chain out of `remaining`; the curves that stay keep their order.
-CurveIndices takeChain(const std::vector<EndedCurve>& curves, CurveIndices& remaining) {
+CurveIndices takeChain(const std::vector<EndedCurve>& curves, CurveIndices& remaining, PlacedCurves& placed) {
     CurveIndices chain;
-    std::vector<bool> placed(curves.size(), false);
     bool placedAny = true;
     while (placedAny && !remaining.empty()) {
         placedAny = false;
@@ -111,7 +114,8 @@ ProCurvedata* makeBridge(const ProPoint3d& from, const ProPoint3d& to) {
 TrimLoop chainTrimCurves(TrimLoop& remaining) {
     const std::vector<EndedCurve> curves = readEnds(remaining);
     CurveIndices left = allOf(curves);
-    const TrimLoop chain = curvesAt(curves, takeChain(curves, left));
+    PlacedCurves placed(curves.size(), false);
+    const TrimLoop chain = curvesAt(curves, takeChain(curves, left, placed));
     remaining = curvesAt(curves, left);
     return chain;
 }
@@ -134,8 +138,9 @@ void bridgeTrimChains(std::vector<TrimLoop>& chains) {
 TrimLoop assembleTrimLoops(TrimLoop curves) {
     const std::vector<EndedCurve> ended = readEnds(curves);
     CurveIndices remaining = allOf(ended);
+    PlacedCurves placed(ended.size(), false);
     std::vector<TrimLoop> chains;
-    while (!remaining.empty()) chains.push_back(curvesAt(ended, takeChain(ended, remaining)));
+    while (!remaining.empty()) chains.push_back(curvesAt(ended, takeChain(ended, remaining, placed)));
     if (chains.size() >= 2) bridgeTrimChains(chains);
     TrimLoop loop;
     for (TrimLoop& chain : chains) loop.insert(loop.end(), chain.begin(), chain.end());

@@ -9,6 +9,9 @@
 //       return call.done(PRO_TK_NO_ERROR);
 //   }
 //
+// A call with nothing worth logging of its arguments opens the frame with
+// its name alone: `Call call("ProMdlCurrentGet");`.
+//
 // The frame must cost next to nothing when the call log is quiet (benchmarks
 // time the plug-in, not the stand-in): the argument text is built only for
 // the log, and each call site keeps its counter at hand.
@@ -32,6 +35,12 @@ public:
         if (!session_.quietCallLog()) arguments_ = describe();
     }
 
+    // A call whose arguments the log leaves out (none, or only handles it
+    // could not name).
+    explicit Call(const char* function)
+        : session_(standin::toolkit::session()), function_(function), count_(counterOfUndescribed(function)),
+          failure_(session_.takeFailure(function)) {}
+
     bool failed() const { return failure_ != PRO_TK_NO_ERROR; }
     // Logs the injected failure and gives its code.
     ProError failure() { return done(failure_); }
@@ -51,6 +60,25 @@ private:
         };
         static const Site site{function, standin::toolkit::session().callCounter(function)};
         return site.function == function ? site.count : standin::toolkit::session().callCounter(function);
+    }
+
+    // The sites without argument text share one constructor, so they find
+    // their counters by the address of their function's name, in a table as
+    // small as their number.
+    static std::size_t& counterOfUndescribed(const char* function) {
+        struct Site {
+            const char* function;
+            std::size_t* count;
+        };
+        static Site sites[24] = {};
+        for (Site& site : sites) {
+            if (site.function == function) return *site.count;
+            if (site.function == nullptr) {
+                site = Site{function, &standin::toolkit::session().callCounter(function)};
+                return *site.count;
+            }
+        }
+        return standin::toolkit::session().callCounter(function);
     }
 
     Session& session_;

@@ -86,7 +86,7 @@ void releaseTakenArrays(pro_curvedata& record) {
 }  // namespace
 
 ProError ProCurvedataAlloc(ProCurvedata** curve) {
-    Call call("ProCurvedataAlloc", [&] { return ""; });
+    Call call("ProCurvedataAlloc");
     if (call.failed()) return call.failure();
     if (curve == nullptr) return call.done(PRO_TK_BAD_INPUTS);
     *curve = call.session().ledger().make(Allocation::CurveRecord, pro_curvedata{});

@@ -60,7 +60,7 @@ ProError ProFacetVerticesGet(ProFacet facet, ProFacetVertex** vertices) {
 }
 
 ProError ProFacetverticesFree(ProFacetVertex* vertices) {
-    Call call("ProFacetverticesFree", [&] { return ""; });
+    Call call("ProFacetverticesFree");
     if (call.failed()) return call.failure();
     if (vertices == nullptr) return call.done(PRO_TK_BAD_INPUTS);
     if (!call.session().releaseAllocation(Allocation::FacetVertices, vertices, "ProFacetverticesFree")) {
@@ -79,7 +79,7 @@ ProError ProFacetNormalGet(ProFacet facet, ProVector normal) {
 }
 
 ProError ProFacetvertexPointGet(ProFacetVertex vertex, Pro3dPnt point) {
-    Call call("ProFacetvertexPointGet", [&] { return ""; });
+    Call call("ProFacetvertexPointGet");
     if (call.failed()) return call.failure();
     const pro_facet_vertex* record = findVertex(vertex);
     if (record == nullptr || point == nullptr) {

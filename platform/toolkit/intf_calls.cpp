@@ -42,7 +42,7 @@ const std::vector<IntfRecipe::Quilt>& quiltsOf(const pro_intf_data& data) { retu
 }  // namespace
 
 ProError ProIntfDataAlloc(ProIntfData* data) {
-    Call call("ProIntfDataAlloc", [&] { return ""; });
+    Call call("ProIntfDataAlloc");
     if (call.failed()) return call.failure();
     if (data == nullptr) return call.done(PRO_TK_BAD_INPUTS);
     *data = call.session().ledger().make(Allocation::InterfaceData, pro_intf_data{});

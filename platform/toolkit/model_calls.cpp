@@ -24,7 +24,7 @@ std::string itemText(const ProModelitem* item) {
 }  // namespace
 
 ProError ProMdlCurrentGet(ProMdl* model) {
-    Call call("ProMdlCurrentGet", [&] { return ""; });
+    Call call("ProMdlCurrentGet");
     if (call.failed()) return call.failure();
     if (model == nullptr) return call.done(PRO_TK_BAD_INPUTS);
     if (call.session().current() == nullptr) return call.done(PRO_TK_BAD_CONTEXT);
@@ -33,7 +33,7 @@ ProError ProMdlCurrentGet(ProMdl* model) {
 }
 
 ProError ProModeCurrentGet(ProMode* mode) {
-    Call call("ProModeCurrentGet", [&] { return ""; });
+    Call call("ProModeCurrentGet");
     if (call.failed()) return call.failure();
     if (mode == nullptr) return call.done(PRO_TK_BAD_INPUTS);
     if (call.session().current() == nullptr) return call.done(PRO_TK_BAD_CONTEXT);
@@ -91,7 +91,7 @@ ProError ProMdlVerstampGet(ProMdl model, ProVerstamp* stamp) {
 }
 
 int ProVerstampEqual(ProVerstamp a, ProVerstamp b) {
-    Call call("ProVerstampEqual", [&] { return ""; });
+    Call call("ProVerstampEqual");
     if (call.failed()) return call.failure();
     const pro_verstamp* first = call.session().findVerstamp(a);
     const pro_verstamp* second = call.session().findVerstamp(b);

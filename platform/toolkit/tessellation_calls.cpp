@@ -64,7 +64,7 @@ ProError handOutArray(Call& call, ProTessellation tessellation, const std::optio
 }  // namespace
 
 ProError ProSurfacetessellationinputAlloc(ProSurfaceTessellationInput* input) {
-    Call call("ProSurfacetessellationinputAlloc", [&] { return ""; });
+    Call call("ProSurfacetessellationinputAlloc");
     if (call.failed()) return call.failure();
     if (input == nullptr) return call.done(PRO_TK_BAD_INPUTS);
     *input = call.session().ledger().make(Allocation::TessellationInput, pro_tess_input{});
@@ -72,7 +72,7 @@ ProError ProSurfacetessellationinputAlloc(ProSurfaceTessellationInput* input) {
 }
 
 ProError ProSurfacetessellationinputFree(ProSurfaceTessellationInput input) {
-    Call call("ProSurfacetessellationinputFree", [&] { return ""; });
+    Call call("ProSurfacetessellationinputFree");
     if (call.failed()) return call.failure();
     if (input == nullptr) return call.done(PRO_TK_BAD_INPUTS);
     const bool released = call.session().releaseAllocation(Allocation::TessellationInput, input,
@@ -118,7 +118,7 @@ ProError ProSurfaceTessellationGet(ProSurface surface, ProSurfaceTessellationInp
 }
 
 ProError ProTessellationFree(ProTessellation tessellation) {
-    Call call("ProTessellationFree", [&] { return ""; });
+    Call call("ProTessellationFree");
     if (call.failed()) return call.failure();
     if (tessellation == nullptr) return call.done(PRO_TK_BAD_INPUTS);
     const bool released =
@@ -127,21 +127,21 @@ ProError ProTessellationFree(ProTessellation tessellation) {
 }
 
 ProError ProTessellationVerticesGet(ProTessellation tessellation, Pro3dPnt** vertices) {
-    Call call("ProTessellationVerticesGet", [] { return ""; });
+    Call call("ProTessellationVerticesGet");
     return handOutArray(call, tessellation, &Mesh::vertices, vertices);
 }
 
 ProError ProTessellationNormalsGet(ProTessellation tessellation, ProVector** normals) {
-    Call call("ProTessellationNormalsGet", [] { return ""; });
+    Call call("ProTessellationNormalsGet");
     return handOutArray(call, tessellation, &Mesh::normals, normals);
 }
 
 ProError ProTessellationParamsGet(ProTessellation tessellation, ProUvParam** params) {
-    Call call("ProTessellationParamsGet", [] { return ""; });
+    Call call("ProTessellationParamsGet");
     return handOutArray(call, tessellation, &Mesh::params, params);
 }
 
 ProError ProTessellationFacetsGet(ProTessellation tessellation, ProTriangle** facets) {
-    Call call("ProTessellationFacetsGet", [] { return ""; });
+    Call call("ProTessellationFacetsGet");
     return handOutArray(call, tessellation, &Mesh::facets, facets);
 }

@@ -5,7 +5,9 @@
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "LightFactory.h"
@@ -64,19 +66,89 @@ protected:
 
 Appearance look(const wchar_t* label, double r, double g, double b) { return Appearance{label, label, 0.1, 1.0, {r, g, b}}; }
 
-// The values of the first binary run named `name` in a scene file at or
-// after `from`: a kind word, a count word, then the values.
+// A binary run as the scene file carries it: the name in quotes, "[ ", a
+// kind word (three marker bytes, then 'c' for float triples, 'f' for single
+// floats or 'i' for 32-bit integers), a little-endian count word of values,
+// the values, then "] ,\n".
 template <typename T>
-std::vector<T> binaryRun(const std::string& file, const std::string& name, std::size_t from = 0) {
-    const std::string head = "\"" + name + "\" [ ";
+struct BinaryRun {
+    char kind = 0;
+    std::vector<T> values;
+    std::size_t begin = 0;  // where its name starts
+    std::size_t end = 0;    // just past it
+};
+
+// The first run named `name` at or after `from`, nothing when the file has
+// none. A run of another kind than T's, or whose count reaches past its
+// bytes, fails the test and gives nothing, never a read past the file.
+template <typename T>
+std::optional<BinaryRun<T>> findBinaryRun(const std::string& file, const std::string& name, std::size_t from = 0) {
+    static_assert(std::is_same_v<T, float> || std::is_same_v<T, std::int32_t>, "runs hold floats or integers");
+    const std::string head = "\"" + name + "\" [ \x01\x02\x03";
+    const std::string kinds = std::is_same_v<T, float> ? "cf" : "i";
+    const std::string tail = "] ,\n";
     const std::size_t at = file.find(head, from);
-    if (at == std::string::npos) return {};
-    const std::size_t count = at + head.size() + 4;
-    std::int32_t n = 0;
-    std::memcpy(&n, file.data() + count, 4);
-    std::vector<T> values(static_cast<std::size_t>(n));
-    std::memcpy(values.data(), file.data() + count + 4, values.size() * sizeof(T));
-    return values;
+    if (at == std::string::npos) return std::nullopt;
+    const std::size_t data = at + head.size() + 1 + 4;
+    if (data > file.size()) {
+        ADD_FAILURE() << "the run \"" << name << "\" ends inside its kind or count word";
+        return std::nullopt;
+    }
+    const char kind = file[at + head.size()];
+    if (kinds.find(kind) == std::string::npos) {
+        ADD_FAILURE() << "the run \"" << name << "\" is of kind '" << kind << "', not of '" << kinds << "'";
+        return std::nullopt;
+    }
+    std::uint32_t count = 0;
+    for (int i = 0; i < 4; ++i) {
+        count |= std::uint32_t(static_cast<unsigned char>(file[data - 4 + i])) << (8 * i);
+    }
+    if (count > (file.size() - data) / sizeof(T) || file.compare(data + count * sizeof(T), tail.size(), tail) != 0) {
+        ADD_FAILURE() << "the run \"" << name << "\" counts " << count << " values, which its bytes do not hold";
+        return std::nullopt;
+    }
+    BinaryRun<T> run;
+    run.kind = kind;
+    run.values.resize(count);
+    std::memcpy(run.values.data(), file.data() + data, count * sizeof(T));
+    run.begin = at;
+    run.end = data + count * sizeof(T) + tail.size();
+    return run;
+}
+
+// The values of the first run named `name`; a missing run fails the test.
+template <typename T>
+std::vector<T> binaryRun(const std::string& file, const std::string& name) {
+    const auto run = findBinaryRun<T>(file, name);
+    if (!run) {
+        ADD_FAILURE() << "no readable run \"" << name << "\"";
+        return {};
+    }
+    return run->values;
+}
+
+// The number of values of the first float run named `name`; -1 when the
+// file has none.
+long floatCount(const std::string& file, const std::string& name) {
+    const auto run = findBinaryRun<float>(file, name);
+    return run ? static_cast<long>(run->values.size()) : -1L;
+}
+
+// True when the file holds the mesh runs "vertices" and "normals" of float
+// triples and "triangles", one right after the other, with these values.
+bool holdsMeshRuns(const std::string& file, const std::vector<float>& vertices, const std::vector<float>& normals,
+                   const std::vector<std::int32_t>& triangles) {
+    for (auto first = findBinaryRun<float>(file, "vertices"); first;
+         first = findBinaryRun<float>(file, "vertices", first->end)) {
+        const auto second = findBinaryRun<float>(file, "normals", first->end);
+        const auto third = second ? findBinaryRun<std::int32_t>(file, "triangles", second->end) : std::nullopt;
+        const bool adjoining = third && second->begin == first->end && third->begin == second->end;
+        if (adjoining && first->kind == 'c' && second->kind == 'c' && first->values == vertices &&
+            second->values == normals && third->values == triangles) {
+            return true;
+        }
+    }
+    return false;
 }
 
 std::size_t occurrences(const std::string& file, const std::string& text) {
@@ -176,9 +248,7 @@ TEST_F(SolidExport, BodiesTakingEverySurfaceLeaveNoLooseMesh) {
     const std::string file = exportScene(part);
     EXPECT_NE(file.find("group \"Body 1\" {\nflags 1025\nobject"), std::string::npos);
     EXPECT_NE(file.find("}\nflags 33793\ntransform"), std::string::npos) << "the solid's flags follow the body groups";
-    std::size_t objects = 0;
-    for (std::size_t at = file.find("object \""); at != std::string::npos; at = file.find("object \"", at + 1)) ++objects;
-    EXPECT_EQ(objects, 1u);
+    EXPECT_EQ(occurrences(file, "object \""), 1u);
 }
 
 // A body array whose size cannot be read gives no body group; its surfaces
@@ -277,28 +347,6 @@ TEST_F(SolidExport, AnimationFollowsTheGeometryAndPrecedesTheTransform) {
     EXPECT_LT(animation, file.find("transform 1 0 0 0"));
 }
 
-// A binary array as the scene file carries it: name, kind word, count, data.
-template <typename Element>
-std::string binaryArray(const char* name, char kind, const std::vector<Element>& values) {
-    std::string out = std::string("\"") + name + "\" [ \x01\x02\x03" + kind;
-    const auto count = static_cast<std::uint32_t>(values.size());
-    for (int shift = 0; shift < 32; shift += 8) out.push_back(static_cast<char>(count >> shift));
-    out.append(reinterpret_cast<const char*>(values.data()), values.size() * sizeof(Element));
-    return out + "] ,\n";
-}
-
-// The element count of a binary array of the file; -1 when it has none.
-long arrayCount(const std::string& file, const char* name) {
-    const std::string head = std::string("\"") + name + "\" [ \x01\x02\x03";
-    const std::size_t at = file.find(head);
-    if (at == std::string::npos || at + head.size() + 5 > file.size()) return -1;
-    std::uint32_t count = 0;
-    for (int i = 0; i < 4; ++i) {
-        count |= std::uint32_t(static_cast<unsigned char>(file[at + head.size() + 1 + i])) << (8 * i);
-    }
-    return static_cast<long>(count);
-}
-
 TEST_F(SolidExport, UnreadableFacetsAreLeftOutAndTheirVerticesFreed) {
     auto& s = session();
     ProMdl part = s.addPart(L"FACETS", L"mm");
@@ -311,10 +359,7 @@ TEST_F(SolidExport, UnreadableFacetsAreLeftOutAndTheirVerticesFreed) {
     s.failCall("ProFacetvertexPointGet");
     const std::string file = exportScene(part);
     EXPECT_EQ(s.callCount("ProFacetverticesFree"), 3u) << "every vertex array handed out is freed";
-    const std::string geometry = binaryArray<float>("vertices", 'c', {0, 0, 0, 1, 0, 0, 0, 1, 0}) +
-                                 binaryArray<float>("normals", 'c', {0, 0, 1, 0, 0, 1, 0, 0, 1}) +
-                                 binaryArray<std::int32_t>("triangles", 'i', {0, 1, 2});
-    EXPECT_NE(file.find(geometry), std::string::npos);
+    EXPECT_TRUE(holdsMeshRuns(file, {0, 0, 0, 1, 0, 0, 0, 1, 0}, {0, 0, 1, 0, 0, 1, 0, 0, 1}, {0, 1, 2}));
     EXPECT_EQ(s.callCount("ProFacetvertexPointGet"), 4u);
 }
 
@@ -351,9 +396,9 @@ TEST_F(SolidExport, NormalsAndUvPairsGoUnlessTheyWouldLandOnAnotherSurface) {
                                       TessScript::mesh(c.surfaces[i]));
         }
         const std::string file = exportScene(part);
-        EXPECT_EQ(arrayCount(file, "vertices"), 12L * static_cast<long>(c.surfaces.size()));
-        EXPECT_EQ(arrayCount(file, "normals"), c.normals);
-        EXPECT_EQ(arrayCount(file, "uv_tex"), c.uvs);
+        EXPECT_EQ(floatCount(file, "vertices"), 12L * static_cast<long>(c.surfaces.size()));
+        EXPECT_EQ(floatCount(file, "normals"), c.normals);
+        EXPECT_EQ(floatCount(file, "uv_tex"), c.uvs);
     }
 }
 
@@ -392,7 +437,7 @@ TEST_F(SolidExport, EmptyBodiesQuiltsAndBadMeshesSendNothingWrong) {
     s.setTessellation(s.addSurface(part, 2, 1), TessScript::failure(PRO_TK_GENERAL_ERROR));
     const std::string file = exportScene(part);
     EXPECT_EQ(file.find("Empty"), std::string::npos) << "a body without surfaces sends no group";
-    EXPECT_NE(file.find(binaryArray<std::int32_t>("triangles", 'i', {0, 1, 3, 0, 3, 2})), std::string::npos)
+    EXPECT_EQ(binaryRun<std::int32_t>(file, "triangles"), (std::vector<std::int32_t>{0, 1, 3, 0, 3, 2}))
         << "the facet that reaches vertex 9 of four is left out";
     EXPECT_EQ(getPluginState()->meshBuffers.meshVertices.size(), 0u) << "the arrays are emptied at the end";
 }
