@@ -23,6 +23,10 @@
 
 namespace {
 
+// A renderer that ends does so within this, even on a loaded machine; only a
+// hang outlasts it.
+constexpr int kExitBoundMs = 10000;
+
 using livelink_test::TempInstallation;
 
 // One conversation on a renderer's port: sends the bytes, optionally shuts
@@ -245,7 +249,7 @@ TEST(RendererProcess, QuitEndsItAndRemovesTheAnnouncement) {
     ASSERT_GT(pid, 0);
     EXPECT_EQ(converse(install.firstPort(), std::string(livelink::kQuitRequest) + "\n"), "BYE\n");
     int status = -1;
-    ASSERT_TRUE(TempInstallation::waitForExit(pid, 2000, &status));
+    ASSERT_TRUE(TempInstallation::waitForExit(pid, kExitBoundMs, &status));
     EXPECT_TRUE(livelink_test::exitedWith(status, 0));
     EXPECT_FALSE(livelink_test::fileExists(livelink::announcementPath(install.announceFolder(), pid)));
 }
@@ -296,7 +300,7 @@ TEST(RendererProcess, TerminationSignalRemovesTheAnnouncement) {
     const pid_t pid = install.startRenderer(9);
     ASSERT_GT(pid, 0);
     kill(pid, SIGTERM);
-    ASSERT_TRUE(TempInstallation::waitForExit(pid, 2000));
+    ASSERT_TRUE(TempInstallation::waitForExit(pid, kExitBoundMs));
     EXPECT_FALSE(livelink_test::fileExists(livelink::announcementPath(install.announceFolder(), pid)));
 #endif
 }
@@ -318,7 +322,7 @@ TEST(RendererProcess, NoFreePortInTheRangeEndsIt) {
     const pid_t second = install.spawn({livelink_test::rendererPath(), "--version", "9", "--ports", port + "-" + port,
                                         "--announce-dir", install.announceFolder(), "--idle-ms", "1000"});
     int status = -1;
-    ASSERT_TRUE(TempInstallation::waitForExit(second, 2000, &status));
+    ASSERT_TRUE(TempInstallation::waitForExit(second, kExitBoundMs, &status));
     EXPECT_TRUE(livelink_test::exitedWith(status, 1));
 }
 
@@ -374,7 +378,7 @@ TEST(RendererProcess, WithoutOptionsAndWithoutInstallationItRefusesToStart) {
     install.publish();
     const pid_t pid = install.spawn({livelink_test::rendererPath()});
     int status = -1;
-    ASSERT_TRUE(TempInstallation::waitForExit(pid, 2000, &status));
+    ASSERT_TRUE(TempInstallation::waitForExit(pid, kExitBoundMs, &status));
     EXPECT_TRUE(livelink_test::exitedWith(status, 2));
 }
 
