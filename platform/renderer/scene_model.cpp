@@ -634,6 +634,13 @@ bool readScene(const char* data, size_t size, Scene& scene, ReadError& error) {
     return Builder(scene, error).build(statements);
 }
 
+bool readScene(const std::vector<Statement>& statements, Scene& scene, ReadError& error) {
+    scene = Scene();
+    return Builder(scene, error).build(statements);
+}
+
+bool opensGroup(const Statement& head) { return headOf(head).keyword == "group"; }
+
 bool readSceneFile(const std::string& path, Scene& scene, ReadError& error) {
     scene = Scene();
     std::string bytes;

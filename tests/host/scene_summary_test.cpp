@@ -10,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/host/scene_statements.h"
 #include "platform/host/scene_summary.h"
 #include "platform/renderer/scene_model.h"
 #include "tests/fixtures/scratch.h"
@@ -154,19 +153,19 @@ TEST(SceneSummary, HoldsNoMoreThanOneObjectOfALargeScene) {
 
     file = std::fopen(path.c_str(), "rb");
     ASSERT_NE(file, nullptr);
-    host::SceneStatements statements(file);
-    std::string statement;
-    std::size_t offset = 0;
+    renderer::StatementReader statements(file, renderer::opensGroup);
+    renderer::Statement parsed;
     int objects = 0;
-    host::SceneStatements::Result result;
-    while ((result = statements.next(statement, offset)) == host::SceneStatements::Result::Statement) {
+    renderer::StatementReader::Result result;
+    while ((result = statements.next(parsed)) == renderer::StatementReader::Result::Statement) {
+        const std::string statement(statements.bytes());
         if (statement.compare(0, 6, "object") == 0) {
             EXPECT_EQ(statement, one);
             ++objects;
         }
     }
     std::fclose(file);
-    EXPECT_EQ(result, host::SceneStatements::Result::End) << statements.error().message();
+    EXPECT_EQ(result, renderer::StatementReader::Result::End) << statements.error().message();
     EXPECT_EQ(objects, components);
     EXPECT_EQ(statements.largestHeld(), one.size()) << "one object at a time";
 
