@@ -123,6 +123,23 @@ TEST(SceneSummary, AFileThatDoesNotReadBackGivesTheReadersOwnError) {
     expectSameAsWhole(deep, "groups nested too deeply");
 }
 
+// Texts, messages, words and runs longer than what is read from the file at
+// once, and errors past it, read as the whole reader reads them.
+TEST(SceneSummary, StatementsLongerThanOneReadOfTheFileReadTheSame) {
+    const std::string longText(200000, 't');
+    const std::string good = kHeader + "group \"A\" {\n" + object(longText, 30000) + " #print \"" + longText +
+                             "\"\n \"w\" " + longText + "\n}\n";
+    expectSameAsWhole(good, "long statements");
+    EXPECT_TRUE(wholeSummary(good).read);
+    const std::string cases[] = {
+        good + "\"" + longText + "\n",                  // a long text not closed
+        good + "#print \"" + longText + "\" \n",         // a long message not closed
+        good + "\"v\" [ " + run('f', std::vector<uint32_t>(70000, 0)).substr(0, 200000),  // a long run cut short
+        good + "}\n",                                   // a brace too many, far into the file
+    };
+    for (const std::string& bytes : cases) expectSameAsWhole(bytes, bytes.substr(good.size(), 20));
+}
+
 TEST(SceneSummary, AMissingFileDoesNotReadBack) {
     testing_support::ScratchDir scratch;
     const host::SceneSummary summary = host::summarizeSceneFile(testing_support::fsPath(scratch.at("none.vlb")));
