@@ -290,8 +290,12 @@ bool HostRunner::judgeLiveSend(const CommandRun& run, const std::set<std::string
 }
 
 bool HostRunner::runLiveCommand(const std::string& word, const std::string& origin) {
-    const std::string name = commandNamed(word);
-    const bool live = renderer_ && (shortName(name) == "render" || shortName(name) == "update");
+    const std::string name = shortName(commandNamed(word));
+    return runTimed(word, name == "render" || name == "update", origin);
+}
+
+bool HostRunner::runTimed(const std::string& word, bool sendsLive, const std::string& origin) {
+    const bool live = renderer_ && sendsLive;
     const std::set<std::string> before = live ? storedScenes(*renderer_) : std::set<std::string>();
     const CommandRun run = runCommand(word, origin);
     bool ok = run.ok;
@@ -399,14 +403,7 @@ bool HostRunner::queueSettings(const Step& step) {
     }
     if (buttons.count(step.words.back()) == 0) return fail(step.origin, "settings needs a button last");
     // Its Render and Update buttons send live as the commands do.
-    const bool live = renderer_ && (step.words.back() == "render" || step.words.back() == "update");
-    const std::set<std::string> before = live ? storedScenes(*renderer_) : std::set<std::string>();
-    const CommandRun run = runCommand("settings", step.origin);
-    bool ok = run.ok;
-    if (live) ok = judgeLiveSend(run, before, step.origin) && ok;
-    std::printf("  time %.3f s\n", run.seconds);
-    std::fflush(stdout);
-    return ok;
+    return runTimed("settings", step.words.back() == "render" || step.words.back() == "update", step.origin);
 }
 
 // Answers queued for the next command; false when the words do not fit the

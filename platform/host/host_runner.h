@@ -58,6 +58,9 @@ private:
     // command may not show; the press left unused then is no failure of its own.
     CommandRun runCommand(const std::string& word, const std::string& origin, const char* ownPressDialog = nullptr);
     bool runLiveCommand(const std::string& word, const std::string& origin);
+    // Runs the command and prints its time; when it sends live (and a
+    // renderer runs), judged by judgeLiveSend.
+    bool runTimed(const std::string& word, bool sendsLive, const std::string& origin);
     bool exportTo(const std::string& path, const std::string& origin);
     bool edit(const std::string& name, const std::string& origin);
     std::string commandNamed(const std::string& word) const;

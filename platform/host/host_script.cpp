@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "platform/host/host_paths.h"
+#include "platform/renderer/file_bytes.h"
 
 namespace host {
 
@@ -57,10 +58,7 @@ bool readScript(const std::string& path, std::vector<Step>& steps, std::string& 
         return false;
     }
     std::string text;
-    char chunk[4096];
-    std::size_t got;
-    while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0) text.append(chunk, got);
-    const bool read = std::ferror(file) == 0;
+    const bool read = renderer::readAll(file, text);
     std::fclose(file);
     if (!read) {
         error = "cannot read the script " + path;

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "platform/host/host_paths.h"
+#include "platform/renderer/file_bytes.h"
 #include "platform/renderer/scene_model.h"
 
 namespace host {
@@ -27,10 +28,7 @@ bool writeScenePreview(const std::filesystem::path& scene, const std::filesystem
         return false;
     }
     std::string bytes;
-    char chunk[1 << 16];
-    std::size_t got;
-    while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0) bytes.append(chunk, got);
-    const bool read = std::ferror(file) == 0;
+    const bool read = renderer::readAll(file, bytes);
     std::fclose(file);
     if (!read) {
         error = "cannot read " + utf8Of(scene);

@@ -12,6 +12,7 @@
 
 #include "platform/host/host_paths.h"
 #include "platform/livelink/loopback.h"
+#include "platform/renderer/file_bytes.h"
 #include "platform/windows/win_registry_file.h"
 #include "platform/windows/win_services.h"
 #include "platform/windows/win_utf8.h"
@@ -73,9 +74,7 @@ std::string readWhole(const fs::path& path) {
     std::string bytes;
     std::FILE* file = openFile(path, "rb");
     if (file == nullptr) return bytes;
-    char chunk[1 << 16];
-    std::size_t got;
-    while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0) bytes.append(chunk, got);
+    renderer::readAll(file, bytes);
     std::fclose(file);
     return bytes;
 }

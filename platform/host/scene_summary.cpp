@@ -3,9 +3,9 @@
 #include <cstdio>
 #include <filesystem>
 #include <system_error>
+#include <vector>
 
 #include "platform/host/host_paths.h"
-#include "platform/host/scene_statements.h"
 
 namespace host {
 
@@ -56,23 +56,21 @@ SceneSummary summarizeSceneFile(const std::filesystem::path& path) {
         summary.error = renderer::ReadError{0, "a readable file " + utf8Of(path)}.message();
         return summary;
     }
-    SceneStatements statements(file);
-    std::string statement;
-    std::size_t offset = 0;
-    SceneStatements::Result result;
-    while ((result = statements.next(statement, offset)) == SceneStatements::Result::Statement) {
+    renderer::StatementReader statements(file, renderer::opensGroup);
+    std::vector<renderer::Statement> statement(1);
+    renderer::StatementReader::Result result;
+    while ((result = statements.next(statement[0])) == renderer::StatementReader::Result::Statement) {
         renderer::Scene scene;
         renderer::ReadError error;
-        if (!renderer::readScene(statement.data(), statement.size(), scene, error)) {
-            error.offset += offset;
+        if (!renderer::readScene(statement, scene, error)) {
             summary.error = error.message();
             break;
         }
         add(summarizeScene(scene), summary);
     }
-    if (result == SceneStatements::Result::Error) summary.error = statements.error().message();
-    summary.read = result == SceneStatements::Result::End && std::ferror(file) == 0;
-    if (result == SceneStatements::Result::End && !summary.read) {
+    if (result == renderer::StatementReader::Result::Error) summary.error = statements.error().message();
+    summary.read = result == renderer::StatementReader::Result::End && std::ferror(file) == 0;
+    if (result == renderer::StatementReader::Result::End && !summary.read) {
         summary.error = renderer::ReadError{static_cast<std::size_t>(summary.bytes), "a readable file " + utf8Of(path)}.message();
     }
     std::fclose(file);

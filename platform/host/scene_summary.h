@@ -25,7 +25,7 @@ struct SceneSummary {
 SceneSummary summarizeScene(const renderer::Scene& scene);
 
 // Reads the scene file back with the renderer's reader, one statement at a
-// time (scene_statements.h): memory stays bounded by the largest object
+// time (renderer::StatementReader, entering groups): memory stays bounded by the largest object
 // whatever the file's size. A file that does not read back is summarised
 // up to its first error.
 SceneSummary summarizeSceneFile(const std::filesystem::path& path);

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "platform/renderer/file_bytes.h"
+
 namespace renderer {
 
 Matrix identityMatrix() { return Matrix{{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}}; }
@@ -634,23 +636,20 @@ bool readScene(const char* data, size_t size, Scene& scene, ReadError& error) {
     return Builder(scene, error).build(statements);
 }
 
+bool readScene(const std::vector<Statement>& statements, Scene& scene, ReadError& error) {
+    scene = Scene();
+    return Builder(scene, error).build(statements);
+}
+
+bool opensGroup(const Statement& head) { return headOf(head).keyword == "group"; }
+
 bool readSceneFile(const std::string& path, Scene& scene, ReadError& error) {
     scene = Scene();
     std::string bytes;
     FILE* file = std::fopen(path.c_str(), "rb");
     bool read = file != nullptr;
     if (read) {
-        // One buffer of the file's size, then whatever more there is.
-        if (std::fseek(file, 0, SEEK_END) == 0) {
-            const long size = std::ftell(file);
-            if (size > 0) bytes.resize(static_cast<size_t>(size));
-            std::rewind(file);
-        }
-        bytes.resize(std::fread(&bytes[0], 1, bytes.size(), file));
-        char buffer[1 << 16];
-        size_t n;
-        while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0) bytes.append(buffer, n);
-        read = std::ferror(file) == 0;
+        read = readAll(file, bytes);
         std::fclose(file);
     }
     if (!read) {

@@ -174,5 +174,9 @@ struct Scene {
 // holding what was read before it.
 bool readScene(const char* data, size_t size, Scene& scene, ReadError& error);
 bool readSceneFile(const std::string& path, Scene& scene, ReadError& error);
+// The same from statements already read, as a StatementReader hands them out.
+bool readScene(const std::vector<Statement>& statements, Scene& scene, ReadError& error);
+// Whether a statement read up to its "{" opens a group ("group" or "#define group").
+bool opensGroup(const Statement& head);
 
 }  // namespace renderer

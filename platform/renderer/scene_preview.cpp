@@ -3,7 +3,10 @@
 #include <png.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 #include <limits>
 
 namespace renderer {
@@ -275,32 +278,44 @@ bool imageOf(const Picture& picture, png_image& image, std::string& error) {
     return true;
 }
 
-}  // namespace
-
-bool writePng(const Picture& picture, const std::string& path, std::string& error) {
+// `name` says in a message what is written.
+bool writeImage(const Picture& picture, std::FILE* file, const std::string& name, std::string& error) {
     png_image image;
     if (!imageOf(picture, image, error)) return false;
-    if (png_image_write_to_file(&image, path.c_str(), 0, picture.rgb.data(), 0, nullptr) == 0) {
-        error = "cannot write " + path + ": " + image.message;
+    if (file == nullptr) {
+        error = "cannot write " + name + ": no file";
+        return false;
+    }
+    if (png_image_write_to_stdio(&image, file, 0, picture.rgb.data(), 0, nullptr) == 0) {
+        error = "cannot write " + name + ": " + image.message;
         png_image_free(&image);
         return false;
     }
     return true;
 }
 
-bool writePng(const Picture& picture, std::FILE* file, std::string& error) {
+}  // namespace
+
+bool writePng(const Picture& picture, const std::string& path, std::string& error) {
     png_image image;
     if (!imageOf(picture, image, error)) return false;
+    std::FILE* file = std::fopen(path.c_str(), "wb");
     if (file == nullptr) {
-        error = "cannot write the picture: no file";
+        error = "cannot write " + path + ": " + std::strerror(errno);
         return false;
     }
-    if (png_image_write_to_stdio(&image, file, 0, picture.rgb.data(), 0, nullptr) == 0) {
-        error = std::string("cannot write the picture: ") + image.message;
-        png_image_free(&image);
-        return false;
+    bool written = writeImage(picture, file, path, error);
+    if (std::fclose(file) != 0 && written) {
+        error = "cannot write " + path + ": " + std::strerror(errno);
+        written = false;
     }
-    return true;
+    // No half-written picture is left behind.
+    if (!written) std::remove(path.c_str());
+    return written;
+}
+
+bool writePng(const Picture& picture, std::FILE* file, std::string& error) {
+    return writeImage(picture, file, "the picture", error);
 }
 
 bool writePreviewPng(const Scene& scene, const std::string& path, std::string& error, const PreviewOptions& options) {

@@ -1,5 +1,6 @@
 #include "platform/renderer/scene_syntax.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstring>
 
@@ -49,11 +50,60 @@ bool parseNumber(const std::string& token, double& value) {
     return result.ec == std::errc() && result.ptr == last && first != last;
 }
 
-class Parser {
+}  // namespace
+
+// Offsets are of the whole data; the bytes at hand are [base_, size_). Read
+// from a file, the bytes before keep_ are let go as more are read.
+class SyntaxParser {
 public:
-    Parser(const char* data, size_t size, ReadError& error) : data_(data), size_(size), error_(error) {}
+    SyntaxParser(const char* data, size_t size, ReadError& error) : data_(data), size_(size), error_(error) {}
+    SyntaxParser(std::FILE* file, ReadError& error) : file_(file), error_(error) {}
 
     bool document(std::vector<Statement>& statements) { return body(statements, true, 0); }
+
+    StatementReader::Result next(Statement& statement, const StatementReader::EnterBody& enterBody) {
+        for (;;) {
+            keep_ = at_;
+            skipBlanks(true);
+            if (atEnd()) {
+                if (groups_.empty()) return StatementReader::Result::End;
+                fail(at_, "} closing the block opened at byte " + std::to_string(groups_.back()));
+                return StatementReader::Result::Error;
+            }
+            if (peek() == '}') {
+                if (groups_.empty()) {
+                    fail(at_, "a statement (this } closes no block)");
+                    return StatementReader::Result::Error;
+                }
+                const size_t opened = groups_.back();
+                groups_.pop_back();
+                ++at_;
+                --nesting_;
+                if (!statementEnds(Context::Body)) {
+                    fail(at_, "a line end or a comma after the } of the block opened at byte " + std::to_string(opened));
+                    return StatementReader::Result::Error;
+                }
+                continue;
+            }
+            if (peek() == '/' && have(2) && byteAt(at_ + 1) == '/') {
+                while (!atEnd() && peek() != '\n') ++at_;
+                continue;
+            }
+            if (peek() == ',') {
+                fail(at_, "a statement before this comma");
+                return StatementReader::Result::Error;
+            }
+            statement = Statement();
+            keep_ = at_;
+            bool entered = false;
+            if (!parseStatement(statement, Context::Body, &enterBody, &entered)) return StatementReader::Result::Error;
+            if (!entered) return StatementReader::Result::Statement;
+        }
+    }
+
+    // The bytes from `from` to the next unread one, while they are at hand.
+    std::string_view bytesFrom(size_t from) const { return std::string_view(data_ + (from - base_), at_ - from); }
+    size_t at() const { return at_; }
 
 private:
     enum class Context { Body, Element };
@@ -64,12 +114,37 @@ private:
         return false;
     }
 
-    bool atEnd() const { return at_ >= size_; }
-    char peek() const { return data_[at_]; }
-
-    bool atRun() const {
-        return size_ - at_ >= 3 && data_[at_] == 1 && data_[at_ + 1] == 2 && data_[at_ + 2] == 3;
+    // More bytes from the file, keeping those from keep_ on.
+    bool refill() {
+        if (file_ == nullptr || eof_) return false;
+        if (keep_ > base_) {
+            buffer_.erase(buffer_.begin(), buffer_.begin() + static_cast<std::ptrdiff_t>(keep_ - base_));
+            base_ = keep_;
+        }
+        const size_t held = buffer_.size();
+        buffer_.resize(held + kChunk);
+        const size_t got = std::fread(buffer_.data() + held, 1, kChunk, file_);
+        buffer_.resize(held + got);
+        data_ = buffer_.data();
+        size_ = base_ + buffer_.size();
+        if (got == 0) eof_ = true;
+        return got > 0;
     }
+
+    // Whether the byte at offset `at` is (or can be brought) at hand.
+    bool available(size_t at) {
+        while (at >= size_) {
+            if (!refill()) return false;
+        }
+        return true;
+    }
+    bool have(size_t count) { return count == 0 || available(at_ + count - 1); }
+    char byteAt(size_t at) const { return data_[at - base_]; }
+
+    bool atEnd() { return !available(at_); }
+    char peek() const { return byteAt(at_); }
+
+    bool atRun() { return have(3) && byteAt(at_) == 1 && byteAt(at_ + 1) == 2 && byteAt(at_ + 2) == 3; }
 
     void skipBlanks(bool lineEnds) {
         while (!atEnd() && (isBlank(peek()) || (lineEnds && peek() == '\n'))) ++at_;
@@ -94,7 +169,7 @@ private:
                 ++at_;
                 return true;
             }
-            if (size_ - at_ >= 2 && peek() == '/' && data_[at_ + 1] == '/') {
+            if (peek() == '/' && have(2) && byteAt(at_ + 1) == '/') {
                 while (!atEnd() && peek() != '\n') ++at_;
                 continue;
             }
@@ -119,14 +194,26 @@ private:
         return c == '}' || (element && (c == ']' || atRun()));
     }
 
-    bool parseStatement(Statement& statement, Context context) {
+    // Called by next(), a body the caller enters is left open, its
+    // statements to follow one by one.
+    bool parseStatement(Statement& statement, Context context, const StatementReader::EnterBody* enterBody = nullptr,
+                        bool* entered = nullptr) {
         statement.offset = at_;
         const bool element = context == Context::Element;
         for (;;) {
             if (statementEnds(context)) return true;
             const char c = peek();
             if (c == ']') return fail(at_, "a statement (this ] closes no array)");
-            if (c == '{') return block(statement, context);
+            if (c == '{') {
+                if (enterBody != nullptr && *enterBody && (*enterBody)(statement)) {
+                    const size_t opened = at_++;
+                    if (!enter(opened)) return false;
+                    groups_.push_back(opened);
+                    *entered = true;
+                    return true;
+                }
+                return block(statement, context);
+            }
             Item item;
             item.offset = at_;
             if (c == '"') {
@@ -168,13 +255,17 @@ private:
         skipBlanks(false);
         if (atEnd() || peek() != '"') return fail(at_, "a double quote opening the message text");
         const size_t start = ++at_;
-        for (size_t i = start; i < size_; ++i) {
-            const void* quote = std::memchr(data_ + i, '"', size_ - i);
-            if (quote == nullptr) break;
-            i = static_cast<size_t>(static_cast<const char*>(quote) - data_);
-            if (i + 1 == size_ || data_[i + 1] == '\n') {
-                statement.message.assign(data_ + start, i - start);
-                at_ = i + 1 < size_ ? i + 2 : i + 1;
+        for (size_t i = start; available(i); ++i) {
+            const void* quote = std::memchr(data_ + (i - base_), '"', size_ - i);
+            if (quote == nullptr) {
+                i = size_ - 1;
+                continue;
+            }
+            i = base_ + static_cast<size_t>(static_cast<const char*>(quote) - data_);
+            const bool last = !available(i + 1);
+            if (last || byteAt(i + 1) == '\n') {
+                statement.message.assign(data_ + (start - base_), i - start);
+                at_ = last ? i + 1 : i + 2;
                 return true;
             }
         }
@@ -185,26 +276,36 @@ private:
         const size_t opened = at_++;
         const size_t start = at_;
         // Texts may be long: the scans are the C library's.
-        const void* lineEnd = std::memchr(data_ + start, '\n', size_ - start);
-        const size_t limit = lineEnd != nullptr ? static_cast<size_t>(static_cast<const char*>(lineEnd) - data_) : size_;
-        const void* close = std::memchr(data_ + start, '"', limit - start);
-        at_ = close != nullptr ? static_cast<size_t>(static_cast<const char*>(close) - data_) : limit;
+        for (size_t i = start;; i = size_) {
+            if (!available(i)) {
+                at_ = i;
+                break;
+            }
+            const char* from = data_ + (i - base_);
+            const void* lineEnd = std::memchr(from, '\n', size_ - i);
+            const size_t limit =
+                lineEnd != nullptr ? base_ + static_cast<size_t>(static_cast<const char*>(lineEnd) - data_) : size_;
+            const void* close = std::memchr(from, '"', limit - i);
+            if (close != nullptr || lineEnd != nullptr) {
+                at_ = close != nullptr ? base_ + static_cast<size_t>(static_cast<const char*>(close) - data_) : limit;
+                break;
+            }
+        }
         if (atEnd() || peek() != '"') {
             return fail(at_, "a double quote closing the text opened at byte " + std::to_string(opened));
         }
         item.kind = Item::Kind::Text;
-        item.text.assign(data_ + start, at_ - start);
+        item.text.assign(data_ + (start - base_), at_ - start);
         ++at_;
         return true;
     }
 
     void word(Item& item) {
         const size_t start = at_;
-        const unsigned char* p = reinterpret_cast<const unsigned char*>(data_);
         size_t end = at_;
-        while (end < size_ && !endsWord(p[end])) ++end;
+        while (available(end) && !endsWord(static_cast<unsigned char>(byteAt(end)))) ++end;
         at_ = end;
-        item.text.assign(data_ + start, at_ - start);
+        item.text.assign(data_ + (start - base_), at_ - start);
         std::string decoded;
         if (item.text == "on" || item.text == "off") {
             item.kind = Item::Kind::Switch;
@@ -279,28 +380,28 @@ private:
     bool run(Item& item) {
         item.kind = Item::Kind::Run;
         item.offset = at_;
-        if (size_ - at_ < 4) return fail(size_, "the kind letter of the binary run at byte " + std::to_string(at_));
-        const char kind = data_[at_ + 3];
+        if (!have(4)) return fail(size_, "the kind letter of the binary run at byte " + std::to_string(at_));
+        const char kind = byteAt(at_ + 3);
         if (kind != 'c' && kind != 'f' && kind != 'r' && kind != 'i') {
             return fail(at_ + 3, "a binary run kind c, f, r or i");
         }
         at_ += 4;
-        if (size_ - at_ < 4) return fail(at_, "the 4-byte count of the binary run at byte " + std::to_string(item.offset));
-        const unsigned char* b = reinterpret_cast<const unsigned char*>(data_ + at_);
+        if (!have(4)) return fail(at_, "the 4-byte count of the binary run at byte " + std::to_string(item.offset));
+        const unsigned char* b = reinterpret_cast<const unsigned char*>(data_ + (at_ - base_));
         const int32_t count = static_cast<int32_t>(static_cast<uint32_t>(b[0]) | static_cast<uint32_t>(b[1]) << 8 |
                                                    static_cast<uint32_t>(b[2]) << 16 | static_cast<uint32_t>(b[3]) << 24);
         if (count < 0) return fail(at_, "a binary run count of 0 or more");
         at_ += 4;
         const size_t width = kind == 'r' ? 8 : 4;
         const size_t bytes = static_cast<size_t>(count) * width;
-        if (size_ - at_ < bytes) {
+        if (!have(bytes)) {
             return fail(size_, std::to_string(bytes) + " bytes of binary run data from byte " + std::to_string(at_));
         }
         item.runKind = kind;
         item.scalars.resize(static_cast<size_t>(count));
         // Runs are little-endian, as the writer stores them.
         for (size_t i = 0; i < item.scalars.size(); ++i) {
-            const unsigned char* p = reinterpret_cast<const unsigned char*>(data_ + at_ + i * width);
+            const unsigned char* p = reinterpret_cast<const unsigned char*>(data_ + (at_ - base_) + i * width);
             uint64_t bits = 0;
             for (size_t k = 0; k < width; ++k) bits |= static_cast<uint64_t>(p[k]) << (8 * k);
             if (kind == 'r') {
@@ -320,20 +421,50 @@ private:
         return true;
     }
 
-    const char* data_;
-    size_t size_;
+    static constexpr size_t kChunk = 1 << 16;
+
+    const char* data_ = nullptr;
+    size_t size_ = 0;
+    size_t base_ = 0;
     size_t at_ = 0;
+    std::FILE* file_ = nullptr;
+    std::vector<char> buffer_;
+    size_t keep_ = 0;
+    bool eof_ = false;
+    std::vector<size_t> groups_;  // offsets of the braces of the bodies entered by next()
     int nesting_ = 0;
     ReadError& error_;
 };
 
-}  // namespace
-
 bool parseStatements(const char* data, size_t size, std::vector<Statement>& statements, ReadError& error) {
     statements.clear();
     if (data == nullptr) size = 0;
-    Parser parser(data, size, error);
+    SyntaxParser parser(data, size, error);
     return parser.document(statements);
 }
+
+}  // namespace renderer
+
+namespace renderer {
+
+StatementReader::StatementReader(std::FILE* file, EnterBody enterBody)
+    : parser_(std::make_unique<SyntaxParser>(file, error_)), enterBody_(std::move(enterBody)) {}
+
+StatementReader::~StatementReader() = default;
+
+StatementReader::Result StatementReader::next(Statement& statement) {
+    if (failed_) return Result::Error;
+    const Result result = parser_->next(statement, enterBody_);
+    failed_ = result == Result::Error;
+    if (result == Result::Statement) {
+        start_ = statement.offset;
+        largestHeld_ = std::max(largestHeld_, parser_->at() - start_);
+    } else {
+        start_ = parser_->at();
+    }
+    return result;
+}
+
+std::string_view StatementReader::bytes() const { return parser_->bytesFrom(start_); }
 
 }  // namespace renderer

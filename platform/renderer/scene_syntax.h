@@ -8,7 +8,11 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <functional>
+#include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace renderer {
@@ -51,5 +55,40 @@ struct SyntaxLimits {
 
 // The whole data as top-level statements; false with the first error.
 bool parseStatements(const char* data, size_t size, std::vector<Statement>& statements, ReadError& error);
+
+class SyntaxParser;
+
+// The same syntax read from a file one statement at a time, for readers whose
+// memory must stay bounded by the largest statement rather than by the file.
+// A statement whose head `enterBody` accepts is not handed out: its body's
+// statements follow one by one (its closing brace only checked).
+class StatementReader {
+public:
+    using EnterBody = std::function<bool(const Statement& head)>;
+    // Reads from `file` (opened for reading in binary mode; not closed here).
+    StatementReader(std::FILE* file, EnterBody enterBody);
+    ~StatementReader();
+    StatementReader(const StatementReader&) = delete;
+    StatementReader& operator=(const StatementReader&) = delete;
+
+    enum class Result { Statement, End, Error };
+    // The next statement, its offsets those of the file; End after the
+    // last, Error with error().
+    Result next(Statement& statement);
+    // The bytes of the statement last handed out, until the next call.
+    std::string_view bytes() const;
+
+    const ReadError& error() const { return error_; }
+    // The most bytes held at once for one statement.
+    size_t largestHeld() const { return largestHeld_; }
+
+private:
+    ReadError error_;
+    std::unique_ptr<SyntaxParser> parser_;
+    EnterBody enterBody_;
+    bool failed_ = false;
+    size_t start_ = 0;
+    size_t largestHeld_ = 0;
+};
 
 }  // namespace renderer

@@ -15,6 +15,7 @@
 #include "platform/windows/win_services.h"
 #include "tests/fixtures/run_program.h"
 #include "tests/fixtures/scratch.h"
+#include "tests/host/installation_registry.h"
 
 namespace {
 
@@ -23,32 +24,11 @@ namespace fs = std::filesystem;
 
 bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
-// The number the registry file of an installation gives a value.
-DWORD installationNumber(const std::string& registryFile, const wchar_t* name) {
-    EXPECT_TRUE(standin::registry().loadRegFile(host::utf8Of(testing_support::fsPath(registryFile))));
-    HKEY key = nullptr;
-    DWORD number = 0;
-    DWORD size = sizeof number;
-    if (RegOpenKeyExW(HKEY_CURRENT_USER, L"SOFTWARE\\Corvan\\Vellora 9", 0, KEY_READ, &key) == 0) {
-        RegQueryValueExW(key, name, nullptr, nullptr, reinterpret_cast<LPBYTE>(&number), &size);
-        RegCloseKey(key);
-    }
-    standin::registry().clear();
-    return number;
-}
+using testing_support::installationNumber;
+using testing_support::installationText;
 
-std::string installationText(const std::string& registryFile, const wchar_t* name) {
-    EXPECT_TRUE(standin::registry().loadRegFile(host::utf8Of(testing_support::fsPath(registryFile))));
-    HKEY key = nullptr;
-    wchar_t text[1024] = L"";
-    DWORD size = sizeof text;
-    if (RegOpenKeyExW(HKEY_CURRENT_USER, L"SOFTWARE\\Corvan\\Vellora 9", 0, KEY_READ, &key) == 0) {
-        RegQueryValueExW(key, name, nullptr, nullptr, reinterpret_cast<LPBYTE>(text), &size);
-        RegCloseKey(key);
-    }
-    standin::registry().clear();
-    return standin::toUtf8(text);
-}
+// The registry file of the installation in `root`.
+fs::path registryOf(const std::string& root) { return testing_support::fsPath(root + "/registry.reg"); }
 
 // Regular files anywhere below the folder.
 std::vector<std::string> filesBelow(const std::string& folder) {
@@ -284,8 +264,8 @@ TEST_F(HostProgram, AnExportThePlugInDidNotReportWrittenFailsAndTheOldFileIsNotS
 TEST_F(HostProgram, AnUpdateWhoseSceneWasNotStoredWholeFails) {
     const std::string root = scratch_.path() + "/renderer";
     ASSERT_EQ(host({"--quiet", "--renderer", root, "manual"}).exitCode, 0) << "the installation set up";
-    const DWORD firstPort = installationNumber(root + "/registry.reg", L"LiveLinkPort");
-    const std::string program = installationText(root + "/registry.reg", L"BinName");
+    const DWORD firstPort = installationNumber(registryOf(root), L"LiveLinkPort");
+    const std::string program = standin::toUtf8(installationText(registryOf(root), L"BinName"));
     ASSERT_GT(firstPort, 0u);
     for (const char* kept : {"--max-scene-bytes", "--refuse-live"}) {
         for (const auto& entry : fs::directory_iterator(testing_support::fsPath(root + "/announce"))) {
@@ -322,9 +302,9 @@ TEST_F(HostProgram, TwoHostsStartedTogetherShareOneRendererInstallation) {
     }
     for (std::thread& thread : hosts) thread.join();
     for (const testing_support::ProgramRun& run : runs) EXPECT_EQ(run.exitCode, 0) << run.output;
-    const DWORD firstPort = installationNumber(root + "/registry.reg", L"LiveLinkPort");
+    const DWORD firstPort = installationNumber(registryOf(root), L"LiveLinkPort");
     EXPECT_GT(firstPort, 0u);
-    EXPECT_EQ(installationNumber(root + "/registry.reg", L"LiveLinkMaxPort"), firstPort + 5);
+    EXPECT_EQ(installationNumber(registryOf(root), L"LiveLinkMaxPort"), firstPort + 5);
 }
 
 }  // namespace

@@ -14,12 +14,13 @@
 #include "platform/host/renderer_setup.h"
 #include "platform/windows/win_services.h"
 #include "tests/fixtures/scratch.h"
+#include "tests/host/installation_registry.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-const wchar_t* const kInstallKey = L"SOFTWARE\\Corvan\\Vellora 9";
+using testing_support::installationNumber;
+using testing_support::installationText;
 
 class RendererSetup : public ::testing::Test {
 protected:
@@ -29,30 +30,6 @@ protected:
     }
     ~RendererSetup() override { standin::registry().clear(); }
 
-    // The registry file's value, read as a renderer started now reads it.
-    static std::wstring textIn(const fs::path& registryFile, const wchar_t* name) {
-        EXPECT_TRUE(standin::registry().loadRegFile(host::utf8Of(registryFile)));
-        HKEY key = nullptr;
-        wchar_t text[1024] = L"";
-        DWORD size = sizeof text;
-        if (RegOpenKeyExW(HKEY_CURRENT_USER, kInstallKey, 0, KEY_READ, &key) == 0) {
-            RegQueryValueExW(key, name, nullptr, nullptr, reinterpret_cast<LPBYTE>(text), &size);
-            RegCloseKey(key);
-        }
-        return text;
-    }
-    static DWORD numberIn(const fs::path& registryFile, const wchar_t* name) {
-        EXPECT_TRUE(standin::registry().loadRegFile(host::utf8Of(registryFile)));
-        HKEY key = nullptr;
-        DWORD number = 0;
-        DWORD size = sizeof number;
-        if (RegOpenKeyExW(HKEY_CURRENT_USER, kInstallKey, 0, KEY_READ, &key) == 0) {
-            RegQueryValueExW(key, name, nullptr, nullptr, reinterpret_cast<LPBYTE>(&number), &size);
-            RegCloseKey(key);
-        }
-        return number;
-    }
-
     void expectConsistent(const fs::path& root, int firstPort) {
         const fs::path placed = root / "bin" / "noxvelloralive6_64.so";
 #ifdef _WIN32
@@ -61,10 +38,10 @@ protected:
         EXPECT_EQ(fs::read_symlink(placed), library_);
 #endif
         const fs::path registryFile = root / "registry.reg";
-        EXPECT_EQ(textIn(registryFile, L"BinFolder"), host::wideOf(root / "bin"));
-        EXPECT_EQ(textIn(registryFile, L"BinName"), host::wideOf(program_));
-        EXPECT_EQ(numberIn(registryFile, L"LiveLinkPort"), static_cast<DWORD>(firstPort));
-        EXPECT_EQ(numberIn(registryFile, L"LiveLinkMaxPort"), static_cast<DWORD>(firstPort + 5));
+        EXPECT_EQ(installationText(registryFile, L"BinFolder"), host::wideOf(root / "bin"));
+        EXPECT_EQ(installationText(registryFile, L"BinName"), host::wideOf(program_));
+        EXPECT_EQ(installationNumber(registryFile, L"LiveLinkPort"), static_cast<DWORD>(firstPort));
+        EXPECT_EQ(installationNumber(registryFile, L"LiveLinkMaxPort"), static_cast<DWORD>(firstPort + 5));
         for (const fs::path& folder : {root, root / "bin"}) {
             for (const auto& entry : fs::directory_iterator(folder)) {
                 EXPECT_EQ(entry.path().string().find(".part"), std::string::npos) << "left behind: " << entry.path();
@@ -117,7 +94,7 @@ TEST_F(RendererSetup, ASetUpInPlaceIsReusedAndAStaleOneReplaced) {
     const fs::path other = testing_support::fsPath(scratch_.file("other_renderer", "another renderer"));
     host::RendererSetup moved;
     ASSERT_TRUE(host::setUpRenderer(root, library_, other, moved, error)) << error;
-    EXPECT_EQ(textIn(root / "registry.reg", L"BinName"), host::wideOf(other));
+    EXPECT_EQ(installationText(root / "registry.reg", L"BinName"), host::wideOf(other));
 }
 
 }  // namespace

@@ -10,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/host/scene_statements.h"
 #include "platform/host/scene_summary.h"
 #include "platform/renderer/scene_model.h"
 #include "tests/fixtures/scratch.h"
@@ -124,6 +123,23 @@ TEST(SceneSummary, AFileThatDoesNotReadBackGivesTheReadersOwnError) {
     expectSameAsWhole(deep, "groups nested too deeply");
 }
 
+// Texts, messages, words and runs longer than what is read from the file at
+// once, and errors past it, read as the whole reader reads them.
+TEST(SceneSummary, StatementsLongerThanOneReadOfTheFileReadTheSame) {
+    const std::string longText(200000, 't');
+    const std::string good = kHeader + "group \"A\" {\n" + object(longText, 30000) + " #print \"" + longText +
+                             "\"\n \"w\" " + longText + "\n}\n";
+    expectSameAsWhole(good, "long statements");
+    EXPECT_TRUE(wholeSummary(good).read);
+    const std::string cases[] = {
+        good + "\"" + longText + "\n",                  // a long text not closed
+        good + "#print \"" + longText + "\" \n",         // a long message not closed
+        good + "\"v\" [ " + run('f', std::vector<uint32_t>(70000, 0)).substr(0, 200000),  // a long run cut short
+        good + "}\n",                                   // a brace too many, far into the file
+    };
+    for (const std::string& bytes : cases) expectSameAsWhole(bytes, bytes.substr(good.size(), 20));
+}
+
 TEST(SceneSummary, AMissingFileDoesNotReadBack) {
     testing_support::ScratchDir scratch;
     const host::SceneSummary summary = host::summarizeSceneFile(testing_support::fsPath(scratch.at("none.vlb")));
@@ -154,19 +170,19 @@ TEST(SceneSummary, HoldsNoMoreThanOneObjectOfALargeScene) {
 
     file = std::fopen(path.c_str(), "rb");
     ASSERT_NE(file, nullptr);
-    host::SceneStatements statements(file);
-    std::string statement;
-    std::size_t offset = 0;
+    renderer::StatementReader statements(file, renderer::opensGroup);
+    renderer::Statement parsed;
     int objects = 0;
-    host::SceneStatements::Result result;
-    while ((result = statements.next(statement, offset)) == host::SceneStatements::Result::Statement) {
+    renderer::StatementReader::Result result;
+    while ((result = statements.next(parsed)) == renderer::StatementReader::Result::Statement) {
+        const std::string statement(statements.bytes());
         if (statement.compare(0, 6, "object") == 0) {
             EXPECT_EQ(statement, one);
             ++objects;
         }
     }
     std::fclose(file);
-    EXPECT_EQ(result, host::SceneStatements::Result::End) << statements.error().message();
+    EXPECT_EQ(result, renderer::StatementReader::Result::End) << statements.error().message();
     EXPECT_EQ(objects, components);
     EXPECT_EQ(statements.largestHeld(), one.size()) << "one object at a time";
 
