@@ -66,7 +66,10 @@ bool LiveConnection::close() {
         if (!broken_ && shutdownSend(socket_)) {
             std::string answer;
             const std::string expected = std::string(kStoredReply) + " " + std::to_string(sent_);
-            confirmed = receiveLine(socket_, answer, kMaxRequestLine, Deadline(timeoutMs_)) && answer == expected;
+            // The sockets may still hold megabytes for a slow renderer: the
+            // wait for its answer counts from the last byte it took.
+            confirmed = awaitReadableWhileTaken(socket_, timeoutMs_) &&
+                        receiveLine(socket_, answer, kMaxRequestLine, Deadline(timeoutMs_)) && answer == expected;
             if (!confirmed) broken_ = true;
         }
         dropSocket();

@@ -171,6 +171,29 @@ bool sendWhileMoving(Socket socket, const void* data, size_t size, int idleLimit
     return true;
 }
 
+bool awaitReadableWhileTaken(Socket socket, int idleLimitMs) {
+    // How often the queue is looked at; the limit itself is far longer.
+    constexpr int kLookEveryMs = 50;
+    uint64_t queued = 0;
+    bool told = sendQueueMark(socket, queued);
+    Deadline idle(idleLimitMs);
+    for (;;) {
+        const int left = idle.remainingMs();
+        if (left == 0) return false;
+        pollfd watched{};
+        watched.fd = socket;
+        watched.events = POLLIN;
+        const int ready = pollSockets(&watched, 1, left < kLookEveryMs ? left : kLookEveryMs);
+        if (ready > 0) return true;
+        if (ready < 0 && lastSocketError() != SocketError::Interrupted) return false;
+        uint64_t now = 0;
+        if (told && sendQueueMark(socket, now) && now != queued) {
+            queued = now;
+            idle = Deadline(idleLimitMs);
+        }
+    }
+}
+
 bool receiveAll(Socket socket, std::string& reply, size_t limit, const Deadline& deadline) {
     reply.clear();
     char buffer[16384];

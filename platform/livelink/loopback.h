@@ -51,6 +51,12 @@ private:
 // when the reply would exceed the limit or when the deadline passes first.
 bool receiveAll(Socket socket, std::string& reply, size_t limit, const Deadline& deadline);
 
+// Waits until the socket has bytes or an end to read, however slowly the
+// peer takes what this side still has queued for it; false once nothing
+// came and no queued byte has moved for `idleLimitMs`. Where the system
+// tells no queue the limit bounds the whole wait.
+bool awaitReadableWhileTaken(Socket socket, int idleLimitMs);
+
 // Reads one line (without its "\n") of at most `limit` bytes, and nothing
 // after it; false on error, at a longer line or when the deadline passes.
 bool receiveLine(Socket socket, std::string& line, size_t limit, const Deadline& deadline);

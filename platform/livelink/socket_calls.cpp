@@ -3,6 +3,8 @@
 #ifndef _WIN32
 #include <cerrno>
 #include <fcntl.h>
+#include <linux/sockios.h>
+#include <sys/ioctl.h>
 #include <sys/time.h>
 #include <unistd.h>
 #endif
@@ -112,6 +114,10 @@ long receiveSome(Socket socket, void* buffer, size_t size) {
     return received == SOCKET_ERROR ? -1 : received;
 }
 
+// SIO_TCP_INFO would tell it on Windows 10, but neither the headers this
+// build targets nor Wine have it: the wait falls back on the fixed limit.
+bool sendQueueMark(Socket, uint64_t&) { return false; }
+
 SocketError lastSocketError() {
     switch (WSAGetLastError()) {
     case WSAEINTR: return SocketError::Interrupted;
@@ -165,6 +171,13 @@ long sendSomeNow(Socket socket, const void* data, size_t size) {
 }
 
 long receiveSome(Socket socket, void* buffer, size_t size) { return ::recv(socket, buffer, size, 0); }
+
+bool sendQueueMark(Socket socket, uint64_t& mark) {
+    int unacknowledged = 0;
+    if (ioctl(socket, SIOCOUTQ, &unacknowledged) != 0) return false;
+    mark = static_cast<uint64_t>(unacknowledged);
+    return true;
+}
 
 SocketError lastSocketError() {
     if (errno == EINTR) return SocketError::Interrupted;

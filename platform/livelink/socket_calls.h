@@ -4,6 +4,7 @@
 // inheritance differ.
 
 #include <cstddef>
+#include <cstdint>
 
 #ifdef _WIN32
 #include "platform/windows/win_services.h"
@@ -53,6 +54,11 @@ long sendSome(Socket socket, const void* data, size_t size);
 // fits.
 long sendSomeNow(Socket socket, const void* data, size_t size);
 long receiveSome(Socket socket, void* buffer, size_t size);
+
+// A figure that changes only when the peer takes bytes the socket still
+// held for it (the bytes not yet acknowledged); false when the system tells
+// none, as on Windows here.
+bool sendQueueMark(Socket socket, uint64_t& mark);
 
 enum class SocketError { Interrupted, WouldBlock, Other };
 SocketError lastSocketError();

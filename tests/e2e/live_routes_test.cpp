@@ -9,6 +9,7 @@
 #include <string>
 
 #include "route_test_support.h"
+#include "tests/livelink/loopback_probe.h"
 #include "tests/livelink/temp_installation.h"
 
 namespace {
@@ -44,16 +45,22 @@ protected:
     LiveRoutes() { standin::setSleepMode(standin::SleepMode::Scaled, kSleepDivisor); }
     ~LiveRoutes() override { standin::resetTime(); }
 
-    // The n-th scene the only renderer running stored, read back.
-    static renderer::Scene storedScene(const TempInstallation& install, int n) {
+    // The n-th scene the only renderer running stored, as text.
+    static std::string storedSceneText(const TempInstallation& install, int n) {
         const auto renderers = install.runningRenderers();
         EXPECT_EQ(renderers.size(), 1u);
-        if (renderers.empty()) return renderer::Scene();
+        if (renderers.empty()) return std::string();
         const std::string path = install.scenePath(renderers[0].process_id, n);
         for (int i = 0; i < 400 && !livelink_test::fileExists(path); ++i) {
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
-        return readBack(install.storedScene(renderers[0].process_id, n));
+        return install.storedScene(renderers[0].process_id, n);
+    }
+
+    // The n-th scene the only renderer running stored, read back.
+    static renderer::Scene storedScene(const TempInstallation& install, int n) {
+        const std::string text = storedSceneText(install, n);
+        return text.empty() ? renderer::Scene() : readBack(text);
     }
 
     // Renders and prints nothing but what the route prints; that text.
@@ -250,17 +257,35 @@ TEST_F(LiveRoutes, ALinkBrokenMidSceneIsReportedAsFailed) {
 }
 
 // A stopped renderer breaks the link once no byte has moved for the limit;
-// the route then stops walking the model instead of running on into it.
+// the route then stops walking the model instead of running on into it. The
+// model's scene is sized from what the sockets hold for a renderer that takes
+// nothing (it differs by machine), so that the break comes early in the walk.
 TEST_F(LiveRoutes, AStalledRendererEndsRenderEarly) {
+    constexpr int kProbeComponents = 20;
+    std::size_t bytesPerComponent = 0;
+    {
+        TempInstallation install(installation());
+        ASSERT_GT(install.startRenderer(9), 0);
+        const GeneratedAssembly probe = addGeneratedAssembly(L"PROBE", kProbeComponents, 10, 5, 2, kBigCells);
+        session().setCurrent(probe.top);
+        ASSERT_EQ(printedBy(renderLive), "");
+        bytesPerComponent = storedSceneText(install, 1).size() / static_cast<std::size_t>(probe.occurrences);
+    }
+    ASSERT_GT(bytesPerComponent, 0u);
+    const std::size_t held = livelink_test::bytesHeldForAStalledPeer();
+    ASSERT_GT(held, 0u);
+    const int components = std::max<int>(kBigComponents, static_cast<int>(4 * held / bytesPerComponent));
+
     TempInstallation install(installation());
     ScopedEnv limit("VELLORA_LIVELINK_TIMEOUT_MS", kShortLimitMs);
     ASSERT_GT(install.startRenderer(9, {"--stall-in-scene", "1"}), 0);
-    const GeneratedAssembly model = addGeneratedAssembly(L"BIG", kBigComponents, 10, 5, 2, kBigCells);
+    const GeneratedAssembly model = addGeneratedAssembly(L"BIG", components, 10, 5, 2, kBigCells);
     session().setCurrent(model.top);
+    const std::size_t stampsBefore = session().callCount("ProMdlVerstampGet");
     const auto started = std::chrono::steady_clock::now();
     EXPECT_EQ(printedBy(renderLive), "Failed");
     EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(60));
-    EXPECT_LT(session().callCount("ProMdlVerstampGet"), static_cast<std::size_t>(model.occurrences) / 2)
+    EXPECT_LT(session().callCount("ProMdlVerstampGet") - stampsBefore, static_cast<std::size_t>(model.occurrences) / 2)
         << "components sent after the link broke";
 }
 

@@ -4,11 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#ifndef _WIN32
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#endif
-
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <string>
@@ -20,30 +16,18 @@
 #include "platform/livelink/loopback.h"
 #include "platform/livelink/socket_calls.h"
 #include "platform/livelink/wire_protocol.h"
+#include "tests/livelink/loopback_probe.h"
 #include "tests/livelink/temp_installation.h"
 
 namespace {
 
 using livelink::Socket;
+using livelink_test::listenOnLoopback;
 using livelink_test::ScopedEnv;
 using livelink_test::TempInstallation;
 
 constexpr int kLimitMs = 1000;
 constexpr int kGapMs = 200;  // a fifth of the limit between two bytes
-
-// A listener on a free loopback port with room for one waiting caller.
-Socket listenOnLoopback(int& port) {
-    const Socket listener = livelink::openStreamSocket(AF_INET, false);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 && listen(listener, 1) == 0) {
-        socklen_t length = sizeof address;
-        getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
-        port = ntohs(address.sin_port);
-    }
-    return listener;
-}
 
 // Accepts one connection on a loopback port, reads its request line, then
 // answers with `answer` (trickled a byte per kGapMs, or at once). With
@@ -182,21 +166,30 @@ TEST(SlowPeer, APeerThatTakesNothingBreaksTheLinkAtTheLimit) {
     unload_live_library();
 }
 
-// A renderer that takes a scene steadily: one read every hundredth of the
-// limit, the whole scene well beyond the limit. Each byte that moves
-// restarts the wait, so the link holds and the renderer confirms all.
+// A renderer that takes a scene steadily but slowly: a read every hundredth
+// of the limit, so small that what the sockets still hold when the scene ends
+// (sized on this machine) takes it some three limits to drain. Each byte it
+// takes restarts the wait, also for its answer, so the link holds and the
+// renderer confirms all.
 TEST(SlowPeer, APeerThatKeepsReadingSlowlyKeepsTheLink) {
-    // Room for the end: what the sockets still buffer when the scene ends
-    // must reach the peer within one limit before it can confirm.
-    constexpr int kSteadyLimitMs = 2 * kLimitMs;
+    {
+        const Socket probe = livelink::openStreamSocket(AF_INET, false);
+        uint64_t mark = 0;
+        const bool told = livelink::sendQueueMark(probe, mark);
+        livelink::closeSocket(probe);
+        if (!told) GTEST_SKIP() << "no send queue told here: the confirmation waits one fixed limit";
+    }
+    const size_t held = livelink_test::bytesHeldForAStalledPeer();
+    ASSERT_GT(held, 0u);
+    const size_t readSize = std::max<size_t>(held / 300, 1024);
     TempInstallation install;
-    ScopedEnv timeout("VELLORA_LIVELINK_TIMEOUT_MS", std::to_string(kSteadyLimitMs));
+    ScopedEnv timeout("VELLORA_LIVELINK_TIMEOUT_MS", std::to_string(kLimitMs));
     noxScene_api* scene = nox_get_scene_api(7, 20);
     ASSERT_NE(scene, nullptr);
     int port = 0;
     const Socket listener = listenOnLoopback(port);
     ASSERT_GT(port, 0);
-    std::thread reader([listener] {
+    std::thread reader([listener, readSize] {
         const Socket peer = ::accept(listener, nullptr, nullptr);
         if (peer == livelink::kNoSocket) return;
         char c = 0;
@@ -205,10 +198,10 @@ TEST(SlowPeer, APeerThatKeepsReadingSlowlyKeepsTheLink) {
         const std::string ready = "READY 9 1\n";
         livelink::sendAll(peer, ready.data(), ready.size());
         size_t taken = 0;
-        std::vector<char> chunk(64 * 1024);
+        std::vector<char> chunk(readSize);
         for (long n; (n = livelink::receiveSome(peer, chunk.data(), chunk.size())) > 0;) {
             taken += static_cast<size_t>(n);
-            std::this_thread::sleep_for(std::chrono::milliseconds(kSteadyLimitMs / 100));
+            std::this_thread::sleep_for(std::chrono::milliseconds(kLimitMs / 100));
         }
         const std::string stored = std::string(livelink::kStoredReply) + " " + std::to_string(taken) + "\n";
         livelink::sendAll(peer, stored.data(), stored.size());
@@ -216,10 +209,11 @@ TEST(SlowPeer, APeerThatKeepsReadingSlowlyKeepsTheLink) {
         livelink::closeSocket(peer);
     });
     ASSERT_TRUE(scene->connect("127.0.0.1", port, 1));
-    // Some 12 MB: beyond the limit at that pace.
+    // Some 1.2 MB of text each, twice what the sockets hold in all.
+    constexpr size_t kMeshBytes = 1200000;
     std::vector<float> points(3 * 100000, 2.5f);
     const noxScene_array mesh{points.data(), 100000};
-    for (int i = 0; i < 10; ++i) {
+    for (size_t sent = 0; sent < 2 * held; sent += kMeshBytes) {
         scene->set_parameter("vertices", noxScene_value_type::ARRAY | noxScene_value_type::FLOAT3, &mesh);
     }
     EXPECT_TRUE(scene->disconnect()) << "the link broke under a renderer that kept reading";
@@ -228,8 +222,6 @@ TEST(SlowPeer, APeerThatKeepsReadingSlowlyKeepsTheLink) {
     unload_live_library();
 }
 
-// A listener that takes no caller: once its queue is full, a call waits no
-// longer than its limit (far less than the minutes a connect could take).
 TEST(SlowPeer, AListenerWithAFullQueueIsNoRendererWithinTheLimit) {
     int port = 0;
     const Socket listener = listenOnLoopback(port);
