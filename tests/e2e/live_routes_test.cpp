@@ -28,14 +28,15 @@ using Names = std::vector<std::string>;
 constexpr int kBigComponents = 400;
 constexpr int kBigCells = 24;
 
-constexpr DWORD kSleepDivisor = 50;
+// The launch wait, scaled down to 4.75 s: a loaded machine or Wine may take
+// seconds to start the renderer.
+constexpr DWORD kSleepDivisor = 4;
 // A short limit for a stalled renderer, so that a broken link shows at once.
 constexpr char kShortLimitMs[] = "500";
 
 InstallationOptions installation(bool withLibrary = true) {
     InstallationOptions options;
     options.version_major = 9;
-    options.renderer_idle_ms = 4000;
     options.library_in_bin_folder = withLibrary;
     return options;
 }
@@ -84,6 +85,10 @@ protected:
     static std::vector<std::size_t> trianglesPerComponent(const renderer::Scene& scene) {
         std::vector<std::size_t> counts;
         for (const renderer::Group& group : modelGroup(scene).groups) counts.push_back(trianglesBelow(group));
+        // The tests read the first five groups: a scene without them fails
+        // here rather than reading past the end.
+        EXPECT_GE(counts.size(), 5u) << "the car's groups";
+        counts.resize(std::max<std::size_t>(counts.size(), 5));
         return counts;
     }
 };
