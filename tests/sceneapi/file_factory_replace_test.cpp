@@ -1,6 +1,7 @@
 // A scene file takes the place of an earlier file of its name only once it is
 // complete: whatever fails on the way leaves the earlier file as it was.
 
+#include "file_factory_fixture.h"
 #include "scene_test_support.h"
 
 #include "LightFactory.h"
@@ -28,7 +29,6 @@
 namespace {
 
 using scene_test::readFile;
-using scene_test::TempDir;
 
 const std::string kEarlier = "an earlier scene, which must survive\n";
 
@@ -43,11 +43,7 @@ std::vector<std::string> namesIn(const std::string& folder) {
     return names;
 }
 
-class FileReplace : public ::testing::Test {
-protected:
-    void TearDown() override { standin::clearFailures(); }
-    TempDir dir_;
-};
+using FileReplace = scene_test::FileFactoryTest;
 
 TEST_F(FileReplace, CompleteSceneReplacesTheEarlierFileAndLeavesNothingBeside) {
     const std::string path = dir_.file("scene.vlb");
