@@ -121,8 +121,15 @@ FILE* LightFileFactory::openFile(const std::string& name) {
     }
     temporary_ = temporaryNameBeside(target_);
     FILE* stream = _wfopen(temporary_.c_str(), mode.c_str());
-    if (stream == nullptr) temporary_.clear();
-    return stream;
+    if (stream != nullptr) return stream;
+    // A folder that takes no new files may still let its files be written,
+    // and a name may leave no room for the ending of the one beside it: the
+    // scene is then written in place, as it ever was, only without the
+    // earlier file kept until it is complete. Whatever refuses the target
+    // too is reported by this open.
+    temporary_.clear();
+    target_.clear();
+    return _wfopen(path.c_str(), mode.c_str());
 }
 
 LightFactory::~LightFactory() {}

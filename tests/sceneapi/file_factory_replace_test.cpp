@@ -147,6 +147,57 @@ TEST_F(FileReplace, ReadOnlyTargetIsRefusedAndUntouched) {
     EXPECT_EQ(namesIn(dir_.path()), std::vector<std::string>{"scene.vlb"});
 }
 
+// A folder that takes no new files, as an immutable folder refuses even
+// root; it is made writable again however the test ends.
+class ClosedFolder {
+public:
+    explicit ClosedFolder(const std::string& folder) : folder_(folder) {
+        closed_ = std::system(("chattr +i '" + folder_ + "' 2>/dev/null").c_str()) == 0;
+    }
+    ~ClosedFolder() {
+        if (closed_) std::system(("chattr -i '" + folder_ + "'").c_str());
+    }
+    ClosedFolder(const ClosedFolder&) = delete;
+    ClosedFolder& operator=(const ClosedFolder&) = delete;
+    bool closed() const { return closed_; }
+
+private:
+    std::string folder_;
+    bool closed_ = false;
+};
+
+// Where only the file itself can be written, not its folder, the scene is
+// written in place, as it was before it went beside the file; a new file
+// there is refused as the folder refuses it.
+TEST_F(FileReplace, FolderThatTakesNoNewFilesHasItsFileWrittenInPlace) {
+    const std::string path = dir_.file("scene.vlb");
+    testing_support::writeFile(path, kEarlier);
+    ClosedFolder folder(dir_.path());
+    if (!folder.closed()) GTEST_SKIP() << "chattr cannot make this folder immutable here";
+    EXPECT_NO_THROW(writeEmpty(path));
+    EXPECT_EQ(readFile(path), headerBannerVersion());
+    EXPECT_EQ(namesIn(dir_.path()), std::vector<std::string>{"scene.vlb"});
+
+    ::testing::internal::CaptureStderr();
+    EXPECT_THROW(writeEmpty(dir_.file("new.vlb")), std::runtime_error);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "opening file: Operation not permitted\n");
+    EXPECT_EQ(namesIn(dir_.path()), std::vector<std::string>{"scene.vlb"});
+}
+
+// A file name of nearly the longest a folder entry may have leaves no room
+// for the ending of the name beside it: that file is written in place.
+TEST_F(FileReplace, NameTooLongForTheFileBesideIsWrittenInPlace) {
+    const std::string name = std::string(250, 'n') + ".vlb";
+    for (const bool existing : {false, true}) {
+        SCOPED_TRACE(existing ? "existing" : "new");
+        const std::string path = dir_.file(name);
+        if (existing) testing_support::writeFile(path, kEarlier);
+        EXPECT_NO_THROW(writeEmpty(path));
+        EXPECT_EQ(readFile(path), headerBannerVersion());
+        EXPECT_EQ(namesIn(dir_.path()), std::vector<std::string>{name});
+    }
+}
+
 // The link stays a link to the same file, which now holds the scene.
 TEST_F(FileReplace, LinkIsFollowedAndTheFileItNamesReplaced) {
     ASSERT_TRUE(testing_support::makeFolder(dir_.file("real")));
