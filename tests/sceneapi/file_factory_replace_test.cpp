@@ -124,12 +124,12 @@ TEST_F(FileReplace, TargetThatCannotBeWrittenIsRefusedAndUntouched) {
     EXPECT_EQ(namesIn(dir_.path()), std::vector<std::string>{"scene.vlb"});
 }
 
-#ifndef _WIN32
 void writeEmpty(const std::string& name) {
     nox::LightFileFactory factory(name);
     nox::noxSceneapi_oo wrapper(&factory);
 }
 
+#ifndef _WIN32
 TEST_F(FileReplace, ReadOnlyTargetIsRefusedAndUntouched) {
     const std::string path = dir_.file("scene.vlb");
     testing_support::writeFile(path, kEarlier);
@@ -247,6 +247,36 @@ TEST_F(FileReplace, DiskRunningFullLeavesTheEarlierFile) {
     EXPECT_EQ(WEXITSTATUS(status), 0) << "the close reports the failure";
     EXPECT_EQ(readFile(path), kEarlier);
     EXPECT_EQ(namesIn(dir_.path()), std::vector<std::string>{"scene.vlb"});
+}
+#endif
+
+#ifdef _WIN32
+// Plain paths stop short of MAX_PATH characters, and the name beside a
+// target is longer than the target: a target of the longest plain path,
+// new or existing, is still written beside and then replaced, and nothing
+// stays beside it.
+TEST_F(FileReplace, TargetOfTheLongestPlainPathIsWritten) {
+    std::string folder = std::filesystem::absolute(testing_support::fsPath(dir_.path())).u8string();
+    // Folders of their own keep each name within what a folder entry takes.
+    while (folder.size() < 150) {
+        folder += "/" + std::string(40, 'f');
+        ASSERT_TRUE(testing_support::makeFolder(folder));
+    }
+    const std::string path = folder + "/" + std::string(259 - folder.size() - 1 - 4, 's') + ".vlb";
+    ASSERT_EQ(path.size(), 259u);
+    for (const bool existing : {false, true}) {
+        SCOPED_TRACE(existing ? "existing" : "new");
+        if (existing) testing_support::writeFile(path, kEarlier);
+        EXPECT_NO_THROW({
+            nox::LightFileFactory factory(path);
+            nox::noxSceneapi_oo wrapper(&factory);
+            EXPECT_EQ(namesIn(folder).size(), existing ? 2u : 1u);
+            if (existing) EXPECT_EQ(readFile(path), kEarlier) << "the target is not touched while the scene is written";
+            else EXPECT_FALSE(testing_support::pathExists(path)) << "the scene is written beside the target";
+        });
+        EXPECT_EQ(readFile(path), headerBannerVersion());
+        EXPECT_EQ(namesIn(folder).size(), 1u);
+    }
 }
 #endif
 
