@@ -21,8 +21,10 @@ bool failing(const char* function, int error) {
 // Wine takes such paths. Only the "\\?\" form passes the limit.
 bool beyondMaxPath(const wchar_t* path) {
     if (path == nullptr || std::wcsncmp(path, L"\\\\?\\", 4) == 0) return false;
+    // The size counts the terminating NUL; a name too long to make absolute
+    // is beyond the limit by its own length.
     const DWORD size = GetFullPathNameW(path, 0, nullptr, nullptr);
-    return size > MAX_PATH;  // the size counts the terminating NUL
+    return size == 0 ? std::wcslen(path) >= MAX_PATH : size > MAX_PATH;
 }
 
 }  // namespace
