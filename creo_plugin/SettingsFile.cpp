@@ -226,8 +226,9 @@ void writeSettings(const PluginState& state) {
     // Written beside the file and moved over it in one step, so a failure or
     // a crash while writing leaves the earlier settings whole. The file
     // written is this save's own: sessions sharing the working folder never
-    // write into each other's.
-    const std::wstring target = widened(settingsFileName());
+    // write into each other's. Both go by the long form of the name, as the
+    // name beside is longer than the file's own in the working folder.
+    const std::wstring target = nox::longPathForm(widened(settingsFileName()));
     const std::wstring temporary = nox::temporaryNameBeside(target);
     File file(_wfopen(temporary.c_str(), L"w"));
     if (!file) return;

@@ -105,14 +105,16 @@ FILE* LightFileFactory::openFile(const std::string& name) {
     // appending opens it without changing it. A name the system cannot
     // look at counts as a file, so that opening it gives the reason. A free
     // name may still be a device ("NUL" has no status on Windows): opening
-    // it for reading tells, and creates nothing.
-    target_ = path;
+    // it for reading tells, and creates nothing. The file beside and the
+    // move go by the long form of the name: the name beside is longer than
+    // the target, which may itself be just short enough for a plain path.
+    target_ = longPathForm(path);
     FILE* probe = _wfopen(path.c_str(), kind == Target::RegularFile ? L"ab" : L"rb");
     if (probe == nullptr && (kind == Target::RegularFile || errno != ENOENT)) return nullptr;
     if (probe != nullptr) {
         const HANDLE handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(probe)));
         const bool disk = GetFileType(handle) == FILE_TYPE_DISK;
-        if (disk) target_ = finalPathOf(handle, path);
+        if (disk) target_ = finalPathOf(handle, target_);
         std::fclose(probe);
         if (!disk) {
             target_.clear();
@@ -121,8 +123,15 @@ FILE* LightFileFactory::openFile(const std::string& name) {
     }
     temporary_ = temporaryNameBeside(target_);
     FILE* stream = _wfopen(temporary_.c_str(), mode.c_str());
-    if (stream == nullptr) temporary_.clear();
-    return stream;
+    if (stream != nullptr) return stream;
+    // A folder that takes no new files may still let its files be written,
+    // and a name may leave no room for the ending of the one beside it: the
+    // scene is then written in place, as it ever was, only without the
+    // earlier file kept until it is complete. Whatever refuses the target
+    // too is reported by this open.
+    temporary_.clear();
+    target_.clear();
+    return _wfopen(path.c_str(), mode.c_str());
 }
 
 LightFactory::~LightFactory() {}

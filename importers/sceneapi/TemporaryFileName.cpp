@@ -3,6 +3,7 @@
 #include "platform/windows/win_services.h"
 
 #include <atomic>
+#include <vector>
 
 namespace nox {
 
@@ -10,5 +11,32 @@ std::wstring temporaryNameBeside(const std::wstring& target) {
     static std::atomic<unsigned long> count{0};
     return target + L"." + std::to_wstring(GetCurrentProcessId()) + L"-" + std::to_wstring(++count) + L".tmp";
 }
+
+#ifdef _WIN32
+namespace {
+
+bool startsWith(const std::wstring& text, const wchar_t* head) { return text.compare(0, std::wcslen(head), head) == 0; }
+
+}  // namespace
+
+std::wstring longPathForm(const std::wstring& path) {
+    // No Windows path is longer than 32767 characters, in any form.
+    constexpr std::size_t kLongestPath = 32767;
+    if (path.size() >= kLongestPath) return path;
+    if (startsWith(path, L"\\\\?\\") || startsWith(path, L"\\\\.\\")) return path;
+    const DWORD size = GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
+    if (size == 0) return path;
+    std::vector<wchar_t> full(size);
+    const DWORD length = GetFullPathNameW(path.c_str(), size, full.data(), nullptr);
+    if (length == 0 || length >= size) return path;
+    if (length + 8 >= kLongestPath) return path;
+    const std::wstring absolute(full.data(), length);
+    if (startsWith(absolute, L"\\\\.\\")) return absolute;
+    if (startsWith(absolute, L"\\\\")) return L"\\\\?\\UNC\\" + absolute.substr(2);
+    return L"\\\\?\\" + absolute;
+}
+#else
+std::wstring longPathForm(const std::wstring& path) { return path; }
+#endif
 
 }  // namespace nox

@@ -110,4 +110,31 @@ TEST_F(SettingsSave, SavesAtOnceNeverShowAHalfFile) {
     EXPECT_FALSE(leftovers());
 }
 
+#ifdef _WIN32
+// Plain paths stop short of MAX_PATH characters, and the name the save
+// writes beside the settings file is longer than the file's own: a working
+// folder where the settings file has the longest plain path still saves.
+TEST_F(SettingsSave, WorkingFolderAtThePathLimitIsSaved) {
+    const std::wstring name = L"vellora9_plugin_settings.xml";
+    std::filesystem::path folder = std::filesystem::absolute(folder_.path());
+    const std::size_t wanted = 259 - 1 - name.size();
+    ASSERT_NE(folder.wstring().size() + 1, wanted) << "no folder of one character fits";
+    // Folders of their own keep each name within what a folder entry takes.
+    while (folder.wstring().size() < wanted) {
+        const std::size_t need = wanted - folder.wstring().size();
+        folder /= std::wstring(need > 101 ? 50 : need - 1, L'w');
+        ASSERT_TRUE(std::filesystem::create_directory(folder));
+    }
+    ASSERT_EQ((folder / name).wstring().size(), 259u);
+    std::filesystem::current_path(folder);
+    PluginState& state = *getPluginState();
+    state.settings.upAxis = 4;
+    writeSettings(state);
+    EXPECT_NE(testing_support::readBytes(folder / name).find("<upAxis>4</upAxis>"), std::string::npos);
+    std::size_t files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) files += entry.is_regular_file();
+    EXPECT_EQ(files, 1u) << "nothing stays beside the settings file";
+}
+#endif
+
 }  // namespace

@@ -1,6 +1,7 @@
 // A scene file takes the place of an earlier file of its name only once it is
 // complete: whatever fails on the way leaves the earlier file as it was.
 
+#include "file_factory_fixture.h"
 #include "scene_test_support.h"
 
 #include "LightFactory.h"
@@ -28,7 +29,6 @@
 namespace {
 
 using scene_test::readFile;
-using scene_test::TempDir;
 
 const std::string kEarlier = "an earlier scene, which must survive\n";
 
@@ -43,11 +43,7 @@ std::vector<std::string> namesIn(const std::string& folder) {
     return names;
 }
 
-class FileReplace : public ::testing::Test {
-protected:
-    void TearDown() override { standin::clearFailures(); }
-    TempDir dir_;
-};
+using FileReplace = scene_test::FileFactoryTest;
 
 TEST_F(FileReplace, CompleteSceneReplacesTheEarlierFileAndLeavesNothingBeside) {
     const std::string path = dir_.file("scene.vlb");
@@ -128,12 +124,12 @@ TEST_F(FileReplace, TargetThatCannotBeWrittenIsRefusedAndUntouched) {
     EXPECT_EQ(namesIn(dir_.path()), std::vector<std::string>{"scene.vlb"});
 }
 
-#ifndef _WIN32
 void writeEmpty(const std::string& name) {
     nox::LightFileFactory factory(name);
     nox::noxSceneapi_oo wrapper(&factory);
 }
 
+#ifndef _WIN32
 TEST_F(FileReplace, ReadOnlyTargetIsRefusedAndUntouched) {
     const std::string path = dir_.file("scene.vlb");
     testing_support::writeFile(path, kEarlier);
@@ -149,6 +145,57 @@ TEST_F(FileReplace, ReadOnlyTargetIsRefusedAndUntouched) {
     EXPECT_EQ(reported, locked ? "opening file: Operation not permitted\n" : "opening file: Permission denied\n");
     EXPECT_EQ(readFile(path), kEarlier);
     EXPECT_EQ(namesIn(dir_.path()), std::vector<std::string>{"scene.vlb"});
+}
+
+// A folder that takes no new files, as an immutable folder refuses even
+// root; it is made writable again however the test ends.
+class ClosedFolder {
+public:
+    explicit ClosedFolder(const std::string& folder) : folder_(folder) {
+        closed_ = std::system(("chattr +i '" + folder_ + "' 2>/dev/null").c_str()) == 0;
+    }
+    ~ClosedFolder() {
+        if (closed_) std::system(("chattr -i '" + folder_ + "'").c_str());
+    }
+    ClosedFolder(const ClosedFolder&) = delete;
+    ClosedFolder& operator=(const ClosedFolder&) = delete;
+    bool closed() const { return closed_; }
+
+private:
+    std::string folder_;
+    bool closed_ = false;
+};
+
+// Where only the file itself can be written, not its folder, the scene is
+// written in place, as it was before it went beside the file; a new file
+// there is refused as the folder refuses it.
+TEST_F(FileReplace, FolderThatTakesNoNewFilesHasItsFileWrittenInPlace) {
+    const std::string path = dir_.file("scene.vlb");
+    testing_support::writeFile(path, kEarlier);
+    ClosedFolder folder(dir_.path());
+    if (!folder.closed()) GTEST_SKIP() << "chattr cannot make this folder immutable here";
+    EXPECT_NO_THROW(writeEmpty(path));
+    EXPECT_EQ(readFile(path), headerBannerVersion());
+    EXPECT_EQ(namesIn(dir_.path()), std::vector<std::string>{"scene.vlb"});
+
+    ::testing::internal::CaptureStderr();
+    EXPECT_THROW(writeEmpty(dir_.file("new.vlb")), std::runtime_error);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "opening file: Operation not permitted\n");
+    EXPECT_EQ(namesIn(dir_.path()), std::vector<std::string>{"scene.vlb"});
+}
+
+// A file name of nearly the longest a folder entry may have leaves no room
+// for the ending of the name beside it: that file is written in place.
+TEST_F(FileReplace, NameTooLongForTheFileBesideIsWrittenInPlace) {
+    const std::string name = std::string(250, 'n') + ".vlb";
+    for (const bool existing : {false, true}) {
+        SCOPED_TRACE(existing ? "existing" : "new");
+        const std::string path = dir_.file(name);
+        if (existing) testing_support::writeFile(path, kEarlier);
+        EXPECT_NO_THROW(writeEmpty(path));
+        EXPECT_EQ(readFile(path), headerBannerVersion());
+        EXPECT_EQ(namesIn(dir_.path()), std::vector<std::string>{name});
+    }
 }
 
 // The link stays a link to the same file, which now holds the scene.
@@ -200,6 +247,36 @@ TEST_F(FileReplace, DiskRunningFullLeavesTheEarlierFile) {
     EXPECT_EQ(WEXITSTATUS(status), 0) << "the close reports the failure";
     EXPECT_EQ(readFile(path), kEarlier);
     EXPECT_EQ(namesIn(dir_.path()), std::vector<std::string>{"scene.vlb"});
+}
+#endif
+
+#ifdef _WIN32
+// Plain paths stop short of MAX_PATH characters, and the name beside a
+// target is longer than the target: a target of the longest plain path,
+// new or existing, is still written beside and then replaced, and nothing
+// stays beside it.
+TEST_F(FileReplace, TargetOfTheLongestPlainPathIsWritten) {
+    std::string folder = std::filesystem::absolute(testing_support::fsPath(dir_.path())).u8string();
+    // Folders of their own keep each name within what a folder entry takes.
+    while (folder.size() < 150) {
+        folder += "/" + std::string(40, 'f');
+        ASSERT_TRUE(testing_support::makeFolder(folder));
+    }
+    const std::string path = folder + "/" + std::string(259 - folder.size() - 1 - 4, 's') + ".vlb";
+    ASSERT_EQ(path.size(), 259u);
+    for (const bool existing : {false, true}) {
+        SCOPED_TRACE(existing ? "existing" : "new");
+        if (existing) testing_support::writeFile(path, kEarlier);
+        EXPECT_NO_THROW({
+            nox::LightFileFactory factory(path);
+            nox::noxSceneapi_oo wrapper(&factory);
+            EXPECT_EQ(namesIn(folder).size(), existing ? 2u : 1u);
+            if (existing) EXPECT_EQ(readFile(path), kEarlier) << "the target is not touched while the scene is written";
+            else EXPECT_FALSE(testing_support::pathExists(path)) << "the scene is written beside the target";
+        });
+        EXPECT_EQ(readFile(path), headerBannerVersion());
+        EXPECT_EQ(namesIn(folder).size(), 1u);
+    }
 }
 #endif
 

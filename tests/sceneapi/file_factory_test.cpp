@@ -1,3 +1,4 @@
+#include "file_factory_fixture.h"
 #include "scene_test_support.h"
 
 #include "LightFactory.h"
@@ -57,11 +58,7 @@ std::pair<dev_t, ino_t> identity(int fd) {
 }
 #endif
 
-class FileFactory : public ::testing::Test {
-protected:
-    void TearDown() override { standin::clearFailures(); }
-    TempDir dir_;
-};
+using FileFactory = scene_test::FileFactoryTest;
 
 TEST_F(FileFactory, CreateReturnsTheSameWriterAndEveryAttachWritesTheHeader) {
     const std::string path = dir_.file("header.vlb");

@@ -5,6 +5,7 @@
 #include "platform/windows/win_filesystem.h"
 
 #include <cerrno>
+#include <cwchar>
 
 namespace {
 
@@ -15,11 +16,26 @@ bool failing(const char* function, int error) {
     return true;
 }
 
+// Windows refuses a plain path whose absolute form has MAX_PATH characters
+// or more unless the process opted into long paths, which Creo does not;
+// Wine takes such paths. Only the "\\?\" form passes the limit.
+bool beyondMaxPath(const wchar_t* path) {
+    if (path == nullptr || std::wcsncmp(path, L"\\\\?\\", 4) == 0) return false;
+    // The size counts the terminating NUL; a name too long to make absolute
+    // is beyond the limit by its own length.
+    const DWORD size = GetFullPathNameW(path, 0, nullptr, nullptr);
+    return size == 0 ? std::wcslen(path) >= MAX_PATH : size > MAX_PATH;
+}
+
 }  // namespace
 
 extern "C" {
 
 FILE* vellora_wfopen(const wchar_t* path, const wchar_t* mode) {
+    if (beyondMaxPath(path)) {
+        errno = ENOENT;
+        return nullptr;
+    }
     return failing("_wfopen", EACCES) ? nullptr : _wfopen(path, mode);
 }
 
@@ -39,6 +55,10 @@ int vellora_dup2(int fd, int target) { return failing("_dup2", EBADF) ? -1 : _du
 int vellora_close(int fd) { return failing("_close", EBADF) ? -1 : _close(fd); }
 
 BOOL vellora_MoveFileExW(LPCWSTR existing, LPCWSTR replacement, DWORD flags) {
+    if (beyondMaxPath(existing) || beyondMaxPath(replacement)) {
+        SetLastError(ERROR_FILENAME_EXCED_RANGE);
+        return FALSE;
+    }
     if (!standin::consumeFailure("MoveFileExW")) return MoveFileExW(existing, replacement, flags);
     SetLastError(ERROR_ACCESS_DENIED);
     return FALSE;
