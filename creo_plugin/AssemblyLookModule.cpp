@@ -57,6 +57,11 @@ VelloraAssemblyLookRead assemblyLookEntry() {
     if (look.module == nullptr) return nullptr;
     look.entry = reinterpret_cast<VelloraAssemblyLookRead>(
         reinterpret_cast<void (*)()>(GetProcAddress(look.module, VELLORA_LOOK_ENTRY_NAME)));
+    if (look.entry == nullptr) {
+        // Of no use without its entry.
+        FreeLibrary(look.module);
+        look.module = nullptr;
+    }
     return look.entry;
 }
 
