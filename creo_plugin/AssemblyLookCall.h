@@ -12,11 +12,11 @@
 #include "platform/toolkit/pro_asmcomp.h"
 #include "platform/toolkit/pro_model.h"
 
-/* Bytes of the label, terminator included. */
+/* Bytes of the label, terminator included: room for Creo's names of 31
+   characters in any code page. */
 #define VELLORA_LOOK_LABEL_BYTES 260
-/* Characters of the texture path, terminator included: Windows' longest
-   path (its \\?\ form). */
-#define VELLORA_LOOK_PATH_CHARS 32768
+/* Characters of the texture path, terminator included: Creo's paths. */
+#define VELLORA_LOOK_PATH_CHARS PRO_PATH_SIZE
 
 typedef struct {
     double red;
