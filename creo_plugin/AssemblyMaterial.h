@@ -9,6 +9,6 @@
 // Sets the colour, intensity and name of `record` from the appearance shown
 // on the surface under `fullPath`, and its texture path from the last shown
 // texture that is an image; true when an appearance was shown. An Object
-// TOOLKIT error ends the reading with `record` untouched and false, so
-// nothing escapes into Creo.
+// TOOLKIT error, or a reading whose module is missing, ends it with `record`
+// untouched and false, so nothing escapes into Creo.
 bool readAssemblyMaterial(const ProGeomitem& surfaceItem, const ComponentPath& fullPath, MaterialRecord& record);

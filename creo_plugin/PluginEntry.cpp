@@ -1,5 +1,6 @@
 #include "creo_plugin/PluginEntry.h"
 
+#include "creo_plugin/AssemblyLookEntry.h"
 #include "creo_plugin/Commands.h"
 #include "creo_plugin/PluginState.h"
 
@@ -8,4 +9,7 @@ int user_initialize(void*, void*, void*, void*, void*) {
     return 0;
 }
 
-void user_terminate() { releasePluginState(); }
+void user_terminate() {
+    releasePluginState();
+    releaseAssemblyLookEntry();
+}

@@ -11,5 +11,5 @@
 // Creates the plug-in state (which reads the settings file) and registers
 // the commands; always 0. The five start-up arguments are not used.
 VELLORA_ENTRY int user_initialize(void* argc, void* argv, void* version, void* build, void* errorText);
-// Destroys the plug-in state.
+// Destroys the plug-in state and frees what it loaded.
 VELLORA_ENTRY void user_terminate();

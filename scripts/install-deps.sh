@@ -7,18 +7,15 @@
 #                                      what fetches source packages and
 #                                      pgrep (cmake/wine-run.sh watches the
 #                                      Wine server)
-#   scripts/install-deps.sh windows-ship   the cross-compiler and what the
-#                                      Windows dependencies are built from
-#                                      (no Wine: nothing runs)
+#   scripts/install-deps.sh windows-ship   the same: the shipping DLL is
+#                                      loaded under Wine too
 set -euo pipefail
 route="${1:-}"
 packages=(cmake ninja-build g++ libgtest-dev libgmock-dev libbenchmark-dev libtinyxml-dev libpng-dev locales)
 if [ "$route" = "fuzz" ]; then
   packages+=(clang libclang-rt-dev)
-elif [ "$route" = windows ]; then
+elif [ "$route" = windows ] || [ "$route" = windows-ship ]; then
   packages+=(g++-mingw-w64-x86-64-posix wine64 googletest dpkg-dev libz-mingw-w64-dev procps)
-elif [ "$route" = windows-ship ]; then
-  packages+=(g++-mingw-w64-x86-64-posix googletest dpkg-dev libz-mingw-w64-dev)
 fi
 missing=()
 for p in "${packages[@]}"; do

@@ -5,7 +5,7 @@
 #   scripts/test.sh windows  cross-built for Windows, run under Wine
 #   scripts/test.sh windows-ship
 #                            the plug-in DLL as it ships, checked by its
-#                            import and export tables
+#                            import and export tables and loaded under Wine
 set -euo pipefail
 cd "$(dirname "$0")/.."
 preset="${1:-dev}"

@@ -255,6 +255,20 @@ TEST_F(AssemblyMaterial, AnEmptyLabelGivesAnEmptyName) {
     EXPECT_EQ(text(read()), "'' 0.5 0.5 0.5 x1 ");
 }
 
+// The look crosses a C interface in fixed buffers, which hold the longest
+// label and texture path Creo gives whole.
+TEST_F(AssemblyMaterial, TheLongestLabelAndTexturePathCrossWhole) {
+    const std::wstring path = L"C:\\" + std::wstring(PRO_PATH_SIZE - 8, L'x') + L".png";
+    VisibleLook l;
+    l.appearance = look(1, 0, 0, 0, std::wstring(PRO_NAME_SIZE - 1, L'\u00c9').c_str());
+    l.textures = {path};
+    setLook(l);
+    const MaterialRecord m = read();
+    EXPECT_EQ(m.name, std::string(PRO_NAME_SIZE - 1, '\xc9'));
+    EXPECT_EQ(m.texturePath, path);
+    EXPECT_EQ(m.texturePath.size(), static_cast<std::size_t>(PRO_PATH_SIZE - 1));
+}
+
 // Textures shown in the assembly stay when the appearance comes from the
 // TOOLKIT route, unless that route finds a texture of its own.
 TEST_F(AssemblyMaterial, WithoutAnAppearanceTheToolkitRouteKeepsTheTexture) {
