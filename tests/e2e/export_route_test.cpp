@@ -94,6 +94,21 @@ TEST_F(ExportRoute, AnUnreadableLayerStatusHidesNothing) {
     EXPECT_EQ(groupNames(modelGroup(scene)), (Names{"BRACKET", "BRACKET", "AXLE", "AXLE", "SPARE", "CAR"}));
 }
 
+// Without its layer item a component is hidden by no layer, and no layer
+// query is made with an item that was not made.
+TEST_F(ExportRoute, AComponentWhoseLayerItemCannotBeMadeIsShown) {
+    TwoLevelAssembly car = openCar();
+    session().addLayer(car.car, L"HALF", 2, {LayerItem{kItemFeature, 13}});
+    session().setLayerItemStatus(car.car, kItemFeature, 12, 0);
+    session().failCall("ProLayerItemInit", -1);
+    const renderer::Scene scene = readBack(exportScene());
+    EXPECT_EQ(groupNames(modelGroup(scene)), (Names{"BRACKET", "BRACKET", "AXLE", "AXLE", "LAMP", "SPARE", "CAR"}))
+        << "the lamp's hidden layer, the item status of the second bracket and the axle's hidden layer hide nothing";
+    EXPECT_GT(session().callCount("ProLayerItemInit"), 0u);
+    EXPECT_EQ(session().callCount("ProLayeritemStatusGet"), 0u);
+    EXPECT_EQ(session().callCount("ProLayeritemLayersGet"), 0u);
+}
+
 TEST_F(ExportRoute, SuppressedAndUnreadableComponentsAreSkipped) {
     TwoLevelAssembly car = openCar();
     session().findModel(car.car)->features.find(11)->status = 2;
