@@ -139,9 +139,7 @@ TEST_F(FraFile, KeepsOnlyWhatTheKeywordsAndRecordsGive) {
         {"-0", true},      {"-0.0", true},      {"1e-40", true},  // a float's subnormal
         {"1e-50", true},   // below every float: zero
         {"3.4028234e38", true}, {"-3.4e38", true},
-#ifndef _WIN32
-        {"0x1p3", true},  // C99 hex float, as glibc's scanf reads it
-#endif
+        {"0x1p3", true},  // a C99 hex float
     };
     for (const Spelling& spelling : spellings) {
         for (int at = 0; at < 12; at += 11) {

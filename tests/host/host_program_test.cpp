@@ -96,8 +96,8 @@ TEST_F(HostProgram, AScriptThatCannotBeReadOrHoldsANulByteExitsWithTwo) {
         {"a folder", scratch_.folder("steps"), scratch_.at("steps") + ": it is a folder"},
         {"a missing file", scratch_.at("missing.txt"), scratch_.at("missing.txt") + ": "},
         {"a file that cannot be opened", scratch_.at("refused.txt"), scratch_.at("refused.txt") + ": "},
-        {"a line holding a NUL byte", scratch_.file("nul.txt", "settings quality=0.3 ok\nexport a\0b.vlb\n"s),
-         scratch_.at("nul.txt") + ":2: the line holds a NUL byte at character 9"},
+        {"a line holding a NUL byte", scratch_.file("zero_byte.txt", "settings quality=0.3 ok\nexport a\0b.vlb\n"s),
+         scratch_.at("zero_byte.txt") + ":2: the line holds a NUL byte at character 9"},
     };
     for (const Case& c : cases) {
         const testing_support::ProgramRun run = host({"--script", c.script, "export c.vlb"});
