@@ -24,6 +24,16 @@ bool allLayersShown(ProLayerItem& item) {
     return shown;
 }
 
+// The component's own layer status and every layer that holds it. A
+// component whose layer item cannot be made is hidden by no layer.
+bool shownOnLayers(int featureId, ProMdl owner) {
+    ProLayerItem item{};
+    if (ProLayerItemInit(PRO_LAYER_FEAT, featureId, owner, &item) != PRO_TK_NO_ERROR) return true;
+    ProLayerItemStatus itemStatus = 1;
+    ProLayeritemStatusGet(&item, nullptr, &itemStatus);
+    return itemStatus == 1 && allLayersShown(item);
+}
+
 }  // namespace
 
 ProError filterComponentFeature(ProFeature* feature, TraversalFrame* frame) {
@@ -33,10 +43,7 @@ ProError filterComponentFeature(ProFeature* feature, TraversalFrame* frame) {
     if (ProAsmcompMdlGet(feature, &model) != PRO_TK_NO_ERROR) return PRO_TK_CONTINUE;
     ProFeatStatus status = -1;
     const bool statusRead = ProFeatureStatusGet(feature, &status) == PRO_TK_NO_ERROR;
-    ProLayerItem item{};
-    ProLayerItemInit(PRO_LAYER_FEAT, feature->id, frame->model, &item);
-    ProLayerItemStatus itemStatus = 1;
-    ProLayeritemStatusGet(&item, nullptr, &itemStatus);
-    const bool shown = allLayersShown(item);
-    return statusRead && status == 0 && itemStatus == 1 && shown ? PRO_TK_NO_ERROR : PRO_TK_CONTINUE;
+    // Every query is made before the verdict.
+    const bool shown = shownOnLayers(feature->id, frame->model);
+    return statusRead && status == 0 && shown ? PRO_TK_NO_ERROR : PRO_TK_CONTINUE;
 }

@@ -1,6 +1,7 @@
 #include "creo_plugin/FraFile.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <limits>
 
@@ -32,13 +33,15 @@ bool readIds(std::FILE* file, int count, int* ids) {
     return std::fscanf(file, "%d)", &ids[count - 1]) == 1;
 }
 
-// Twelve numbers: the 3x3 part row by row, then the translation.
+// Twelve numbers: the 3x3 part row by row, then the translation. "nan",
+// "inf" or a number beyond a float's range read as a float but place
+// nothing: no renderer reads them back as numbers.
 bool readFrame(std::FILE* file, Matrix4& frame) {
     frame = identityMatrix4();
     for (int row = 0; row < 4; ++row) {
         for (int column = 0; column < 3; ++column) {
             float number = 0.0f;
-            if (std::fscanf(file, "%f", &number) != 1) return false;
+            if (std::fscanf(file, "%f", &number) != 1 || !std::isfinite(number)) return false;
             frame[row][column] = static_cast<double>(number);
         }
     }

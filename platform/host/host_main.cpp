@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/host/console_text.h"
 #include "platform/host/host_paths.h"
 #include "platform/host/host_runner.h"
 #include "platform/host/host_script.h"
@@ -28,6 +29,7 @@ int badCommandLine(const std::string& message) {
 
 // The arguments in UTF-8, the program's name left out.
 int runHost(const std::vector<std::string>& args) {
+    const host::StandardText text;
     host::HostOptions options;
     options.plugin = host::pathFromUtf8(VELLORA_HOST_PLUGIN);
     options.resources = host::pathFromUtf8(VELLORA_HOST_RESOURCES);

@@ -7,6 +7,7 @@
 #endif
 
 #include <chrono>
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -53,6 +54,24 @@ std::string shortName(const std::string& name) {
     if (text.size() > selection.size() && text.compare(text.size() - selection.size(), selection.size(), selection) == 0) {
         text.resize(text.size() - selection.size());
     }
+    return text;
+}
+
+// printf's text, for std::cout: the one way the host's text goes out.
+#ifdef __GNUC__
+__attribute__((format(printf, 1, 2)))
+#endif
+std::string formatted(const char* format, ...) {
+    std::va_list arguments;
+    va_start(arguments, format);
+    std::va_list again;
+    va_copy(again, arguments);
+    const int length = std::vsnprintf(nullptr, 0, format, arguments);
+    va_end(arguments);
+    std::string text(length > 0 ? static_cast<std::size_t>(length) + 1 : 1, '\0');
+    if (length > 0) std::vsnprintf(&text[0], text.size(), format, again);
+    va_end(again);
+    text.pop_back();  // the terminating zero
     return text;
 }
 
@@ -203,8 +222,8 @@ void HostRunner::printCommands() const {
         if (command->designation && command->designation->label) label = standin::toUtf8(*command->designation->label);
         if (command->designation && command->designation->help) help = standin::toUtf8(*command->designation->help);
         const std::string icon = command->icons.empty() ? "(no icon)" : command->icons.back();
-        std::printf("  %-26s %-22s icon %-24s %s\n", command->name.c_str(), ("\"" + label + "\"").c_str(), icon.c_str(),
-                    help.c_str());
+        std::cout << formatted("  %-26s %-22s icon %-24s %s\n", command->name.c_str(), ("\"" + label + "\"").c_str(),
+                               icon.c_str(), help.c_str());
     }
     std::fflush(stdout);
 }
@@ -300,14 +319,14 @@ bool HostRunner::runTimed(const std::string& word, bool sendsLive, const std::st
     const CommandRun run = runCommand(word, origin);
     bool ok = run.ok;
     if (live) ok = judgeLiveSend(run, before, origin) && ok;
-    std::printf("  time %.3f s\n", run.seconds);
+    std::cout << formatted("  time %.3f s\n", run.seconds);
     std::fflush(stdout);
     return ok;
 }
 
 void HostRunner::reportExport(const std::filesystem::path& path, double seconds) {
     const SceneSummary summary = summarizeSceneFile(path);
-    std::printf("  scene file %s: %s, %.3f s\n", utf8Of(path).c_str(), describe(summary).c_str(), seconds);
+    std::cout << formatted("  scene file %s: %s, %.3f s\n", utf8Of(path).c_str(), describe(summary).c_str(), seconds);
     if (!options_.preview || !summary.read) return;
     std::filesystem::path picture = path;
     picture.replace_extension(".png");

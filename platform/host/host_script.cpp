@@ -1,6 +1,9 @@
 #include "platform/host/host_script.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <filesystem>
 
 #include "platform/host/host_paths.h"
 #include "platform/renderer/file_bytes.h"
@@ -51,19 +54,40 @@ Step makeStep(const std::vector<std::string>& words, std::string origin) {
 
 }  // namespace
 
-bool readScript(const std::string& path, std::vector<Step>& steps, std::string& error) {
-    std::FILE* file = openFile(pathFromUtf8(path), "rb");
+namespace {
+
+// The reason the system gave, after a colon; nothing when it gave none.
+std::string reasonOf(int code) { return code != 0 ? std::string(": ") + std::strerror(code) : std::string(); }
+
+// The whole file; false with a message when it cannot be read. A folder is
+// refused before it is opened: some systems open one and tell a size no
+// file has.
+bool readScriptText(const std::string& path, std::string& text, std::string& error) {
+    const std::filesystem::path name = pathFromUtf8(path);
+    std::error_code ignored;
+    if (std::filesystem::is_directory(name, ignored)) {
+        error = "cannot read the script " + path + ": it is a folder";
+        return false;
+    }
+    errno = 0;
+    std::FILE* file = openFile(name, "rb");
     if (file == nullptr) {
-        error = "cannot read the script " + path;
+        error = "cannot read the script " + path + reasonOf(errno);
         return false;
     }
-    std::string text;
+    errno = 0;
     const bool read = renderer::readAll(file, text);
+    const int code = errno;
     std::fclose(file);
-    if (!read) {
-        error = "cannot read the script " + path;
-        return false;
-    }
+    if (!read) error = "cannot read the script " + path + reasonOf(code);
+    return read;
+}
+
+}  // namespace
+
+bool readScript(const std::string& path, std::vector<Step>& steps, std::string& error) {
+    std::string text;
+    if (!readScriptText(path, text, error)) return false;
     // An editor's byte-order mark is not part of the first step.
     if (text.compare(0, 3, "\xEF\xBB\xBF") == 0) text.erase(0, 3);
     std::size_t start = 0;
@@ -71,9 +95,17 @@ bool readScript(const std::string& path, std::vector<Step>& steps, std::string& 
         std::size_t end = text.find('\n', start);
         if (end == std::string::npos) end = text.size();
         const std::string origin = path + ":" + std::to_string(number);
+        const std::string line = text.substr(start, end - start);
+        // Every name the step hands on would end at the NUL: the step would
+        // run shorter than written.
+        const std::size_t nul = line.find('\0');
+        if (nul != std::string::npos) {
+            error = origin + ": the line holds a NUL byte at character " + std::to_string(nul + 1);
+            return false;
+        }
         std::vector<std::string> words;
         std::string problem;
-        if (!splitWords(text.substr(start, end - start), words, problem)) {
+        if (!splitWords(line, words, problem)) {
             error = origin + ": " + problem;
             return false;
         }

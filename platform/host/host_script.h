@@ -20,8 +20,8 @@ struct Step {
 bool splitWords(const std::string& text, std::vector<std::string>& words, std::string& error);
 
 // The steps of a script file (UTF-8): one per line, blank lines and "#"
-// comments skipped. False with a message when the file cannot be read or a
-// line does not split.
+// comments skipped. False with a message when the file cannot be read (a
+// folder, missing, refused), or a line holds a NUL byte or does not split.
 bool readScript(const std::string& path, std::vector<Step>& steps, std::string& error);
 
 // A step from one command-line argument; false with a message when it does

@@ -76,14 +76,14 @@ TEST_F(FraFile, ARecordAddsItsTwelveNumbersUnderItsPath) {
 }
 
 struct ParseCase {
-    const char* what;
+    std::string what;
     std::string text;
     std::vector<std::vector<int>> animated;  // paths left with frames, in map order
 };
 
 TEST_F(FraFile, KeepsOnlyWhatTheKeywordsAndRecordsGive) {
     const std::string longRun(255, 'x');
-    const std::vector<ParseCase> cases = {
+    std::vector<ParseCase> cases = {
         {"tokens before parts: and records before MaFrame are ignored",
          "Part: 1 (9)" + kStill + "parts: 1 Part: 1 (9)" + kMoved + "frames: 2 MaFrame 1 Part: 1 (4)" + kStill +
              "Part: 1 (4)" + kMoved,
@@ -100,8 +100,8 @@ TEST_F(FraFile, KeepsOnlyWhatTheKeywordsAndRecordsGive) {
              "Part: 1 (6) 1 0 0 0 1 0 0 0 1 0 0 1e-6\n",
          {{6}}},
         {"a single record is no motion", kHead + "Part: 1 (4)" + kMoved, {}},
-        {"NaN never equals itself", kHead + "Part: 1 (4) nan 0 0 0 1 0 0 0 1 0 0 0 Part: 1 (4) nan 0 0 0 1 0 0 0 1 0 0 0",
-         {{4}}},
+        {"a NaN record is left out, not kept as a frame that differs",
+         kHead + "Part: 1 (4) nan 0 0 0 1 0 0 0 1 0 0 0 Part: 1 (4) nan 0 0 0 1 0 0 0 1 0 0 0", {}},
         {"paths order by length, then ids",
          kHead + "Part: 2 (1 1)" + kStill + "Part: 2 (1 1)" + kMoved + "Part: 1 (9)" + kStill + "Part: 1 (9)" +
              kMoved + "Part: 1 (4)" + kStill + "Part: 1 (4)" + kMoved,
@@ -125,6 +125,34 @@ TEST_F(FraFile, KeepsOnlyWhatTheKeywordsAndRecordsGive) {
          kHead + "Part: 1 (4)" + kStill + "Part: 1 (4)" + kMoved + "Part: 1 (4) 1 0 0 0", {{4}}},
         {"an empty file", "", {}},
     };
+    // Each spelling once among the numbers of a record that would otherwise
+    // move component 4: refused, the component is still; kept, it moves.
+    struct Spelling {
+        const char* number;
+        bool finite;
+    };
+    const Spelling spellings[] = {
+        {"nan", false},    {"NaN", false},     {"-nan", false},   {"inf", false},  {"-inf", false},
+        {"INF", false},    {"infinity", false}, {"-Infinity", false}, {"1e999", false},
+        {"1e39", false},  // beyond a float
+        {"0.5", true},     {"-2.25", true},     {"1e3", true},     {"1E-3", true},  {"+7", true},
+        {"-0", true},      {"-0.0", true},      {"1e-40", true},  // a float's subnormal
+        {"1e-50", true},   // below every float: zero
+        {"3.4028234e38", true}, {"-3.4e38", true},
+        {"0x1p3", true},  // a C99 hex float
+    };
+    for (const Spelling& spelling : spellings) {
+        for (int at = 0; at < 12; at += 11) {
+            std::string numbers[12] = {"1", "0", "0", "0", "1", "0", "0", "0", "1", "0", "0", "0"};
+            numbers[at] = spelling.number;
+            std::string record = "Part: 1 (4)";
+            for (const std::string& number : numbers) record += " " + number;
+            cases.push_back({std::string(spelling.number) + (spelling.finite ? " is a number" : " is not finite") +
+                                 " at number " + std::to_string(at + 1),
+                             kHead + record + "\nPart: 1 (4)" + kMoved,
+                             spelling.finite ? std::vector<std::vector<int>>{{4}} : std::vector<std::vector<int>>{}});
+        }
+    }
     for (const ParseCase& c : cases) {
         parse(state(), c.text);
         std::vector<std::vector<int>> animated;

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -91,6 +92,21 @@ TEST_F(ExportRoute, AnUnreadableLayerStatusHidesNothing) {
     session().setLayerItemStatus(car.car, kItemFeature, 12, std::nullopt);
     const renderer::Scene scene = readBack(exportScene());
     EXPECT_EQ(groupNames(modelGroup(scene)), (Names{"BRACKET", "BRACKET", "AXLE", "AXLE", "SPARE", "CAR"}));
+}
+
+// Without its layer item a component is hidden by no layer, and no layer
+// query is made with an item that was not made.
+TEST_F(ExportRoute, AComponentWhoseLayerItemCannotBeMadeIsShown) {
+    TwoLevelAssembly car = openCar();
+    session().addLayer(car.car, L"HALF", 2, {LayerItem{kItemFeature, 13}});
+    session().setLayerItemStatus(car.car, kItemFeature, 12, 0);
+    session().failCall("ProLayerItemInit", -1);
+    const renderer::Scene scene = readBack(exportScene());
+    EXPECT_EQ(groupNames(modelGroup(scene)), (Names{"BRACKET", "BRACKET", "AXLE", "AXLE", "LAMP", "SPARE", "CAR"}))
+        << "the lamp's hidden layer, the item status of the second bracket and the axle's hidden layer hide nothing";
+    EXPECT_GT(session().callCount("ProLayerItemInit"), 0u);
+    EXPECT_EQ(session().callCount("ProLayeritemStatusGet"), 0u);
+    EXPECT_EQ(session().callCount("ProLayeritemLayersGet"), 0u);
 }
 
 TEST_F(ExportRoute, SuppressedAndUnreadableComponentsAreSkipped) {
@@ -202,6 +218,26 @@ TEST_F(ExportRoute, FramesOfThePromptAnimateTwoComponentsWhileTheirModelIsCurren
     EXPECT_EQ(animationsBelow(modelGroup(readBack(exportScene()))), 0u) << "another model";
     session().setCurrent(first.car);
     EXPECT_EQ(animationsBelow(modelGroup(readBack(exportScene()))), 0u) << "dropped, not set aside";
+}
+
+// Records with numbers that are not finite are left out of the frames, so
+// the scene holds only numbers a renderer reads.
+TEST_F(ExportRoute, FrameRecordsThatAreNotFiniteLeaveTheSceneOut) {
+    openCar();
+    promptForFrames(standin::toolkit::twoLevelFrameFile() + "MaFrame 4\n" +
+                    "Part: 1 (11) nan 0 0 0 1 0 0 0 1 13 0 0\n" + "Part: 1 (11) 1 0 0 0 1 0 0 0 1 -inf 0 0\n" +
+                    "Part: 2 (13 21) 1 0 0 0 1 0 0 0 1 30 1e999 0\n");
+    const renderer::Scene scene = readBack(exportScene());
+    const renderer::Group& top = modelGroup(scene);
+    ASSERT_EQ(groupNames(top).size(), 6u);
+    for (const renderer::Group* moved : {&top.groups[0], &top.groups[2].groups[0]}) {
+        ASSERT_EQ(moved->animations.size(), 1u) << moved->name;
+        const renderer::Animation& animation = moved->animations.front();
+        EXPECT_EQ(animation.matrices.size(), 3u) << moved->name << ": the fixture's three records only";
+        for (const renderer::Matrix& matrix : animation.matrices) {
+            for (const double number : matrix) EXPECT_TRUE(std::isfinite(number)) << moved->name;
+        }
+    }
 }
 
 TEST_F(ExportRoute, NoPathNoModelOrACancelledPromptWriteNothing) {

@@ -56,10 +56,10 @@ protected:
         return testing_support::readBytes(scenePath());
     }
 
-    // The frame file of the fixture, chosen in the animation prompt.
-    void promptForFrames() {
+    // A frame file, the fixture's by default, chosen in the animation prompt.
+    void promptForFrames(const std::string& text = standin::toolkit::twoLevelFrameFile()) {
         const std::string path = (folder_.path() / "two_level.fra").string();
-        testing_support::writeBytes(path, standin::toolkit::twoLevelFrameFile());
+        testing_support::writeBytes(path, text);
         state().settings.promptForMechanism = true;
         state().setFraPath(testing_support::widen(path));
         session().user().press("Vellora_Animation", "Vellora_Animation_Export");

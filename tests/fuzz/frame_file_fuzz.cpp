@@ -1,7 +1,8 @@
 // Frame files are the user's: any bytes must leave the frame map with paths
-// of 1 to 25 ids, at least two frames per path, and a frame count between 0
-// and the records the file holds.
+// of 1 to 25 ids, at least two frames per path, only finite numbers, and a
+// frame count between 0 and the records the file holds.
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -53,6 +54,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         for (const Matrix4& frame : entry.second) {
             fuzz::require(frame[0][3] == 0.0 && frame[1][3] == 0.0 && frame[2][3] == 0.0 && frame[3][3] == 1.0,
                           "a frame's last column is 0, 0, 0, 1");
+            for (const auto& row : frame) {
+                for (const double number : row) fuzz::require(std::isfinite(number), "every number of a frame is finite");
+            }
         }
     }
     fuzz::require(state.frameCount >= 0 && static_cast<std::size_t>(state.frameCount) <= recordsIn(text),

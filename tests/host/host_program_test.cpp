@@ -16,8 +16,11 @@
 #include "tests/fixtures/run_program.h"
 #include "tests/fixtures/scratch.h"
 #include "tests/host/installation_registry.h"
+#include "tests/host/unreadable_file.h"
 
 namespace {
+
+using namespace std::string_literals;
 
 using Arguments = std::vector<std::string>;
 namespace fs = std::filesystem;
@@ -77,6 +80,35 @@ TEST_F(HostProgram, ABadCommandLineExitsWithTwo) {
     EXPECT_EQ(host({"--no-such-option"}).exitCode, 2);
     EXPECT_EQ(host({"--model", "large"}).exitCode, 2);
     EXPECT_EQ(host({"--script", "/nonexistent/steps.txt"}).exitCode, 2);
+}
+
+// A script that cannot be read, or a line that would run cut short, is a
+// bad command line: nothing runs.
+TEST_F(HostProgram, AScriptThatCannotBeReadOrHoldsANulByteExitsWithTwo) {
+    const testing_support::UnreadableFile refused(scratch_.at("refused.txt"));
+    ASSERT_TRUE(refused.made());
+    struct Case {
+        const char* what;
+        std::string script;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"a folder", scratch_.folder("steps"), scratch_.at("steps") + ": it is a folder"},
+        {"a missing file", scratch_.at("missing.txt"), scratch_.at("missing.txt") + ": "},
+        {"a file that cannot be opened", scratch_.at("refused.txt"), scratch_.at("refused.txt") + ": "},
+        {"a line holding a NUL byte", scratch_.file("zero_byte.txt", "settings quality=0.3 ok\nexport a\0b.vlb\n"s),
+         scratch_.at("zero_byte.txt") + ":2: the line holds a NUL byte at character 9"},
+    };
+    for (const Case& c : cases) {
+        const testing_support::ProgramRun run = host({"--script", c.script, "export c.vlb"});
+        EXPECT_EQ(run.exitCode, 2) << c.what << "\n" << run.output;
+        EXPECT_TRUE(contains(run.output, "vellora_host: ")) << c.what << "\n" << run.output;
+        EXPECT_TRUE(contains(run.output, c.message)) << c.what << "\n" << run.output;
+        EXPECT_FALSE(contains(run.output, "user_initialize")) << c.what << ": nothing runs";
+    }
+    for (const char* name : {"a", "c.vlb", "vellora9_plugin_settings.xml"}) {
+        EXPECT_FALSE(testing_support::pathExists(scratch_.at(name))) << name;
+    }
 }
 
 TEST_F(HostProgram, ACommandThatFailsOrAStepThatDoesNotFitExitsWithOne) {

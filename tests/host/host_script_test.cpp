@@ -4,13 +4,18 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "platform/host/host_script.h"
 #include "tests/fixtures/scratch.h"
+#include "tests/host/unreadable_file.h"
 
 namespace {
+
+using namespace std::string_literals;
 
 using Words = std::vector<std::string>;
 
@@ -87,6 +92,47 @@ TEST(HostScript, AMissingScriptIsAnError) {
     EXPECT_FALSE(host::readScript("/nonexistent/steps.txt", steps, error));
     EXPECT_NE(error.find("/nonexistent/steps.txt"), std::string::npos);
     EXPECT_TRUE(steps.empty());
+}
+
+TEST(HostScript, AScriptThatCannotBeReadIsAnErrorSayingWhy) {
+    testing_support::ScratchDir scratch;
+    const testing_support::UnreadableFile refused(scratch.at("refused.txt"));
+    ASSERT_TRUE(refused.made());
+    struct Case {
+        const char* what;
+        std::string path;
+        std::string error;
+    };
+    const std::vector<Case> cases = {
+        {"a folder", scratch.folder("steps"), "cannot read the script " + scratch.at("steps") + ": it is a folder"},
+        {"a missing file", scratch.at("missing.txt"),
+         "cannot read the script " + scratch.at("missing.txt") + ": " + std::strerror(ENOENT)},
+#ifdef _WIN32
+        {"a file another program holds", scratch.at("refused.txt"),
+         "cannot read the script " + scratch.at("refused.txt") + ": " + std::strerror(EACCES)},
+#else
+        {"a name that opens as no file", scratch.at("refused.txt"),
+         "cannot read the script " + scratch.at("refused.txt") + ": " + std::strerror(ENXIO)},
+        {"a file whose reading fails", "/proc/self/mem", "cannot read the script /proc/self/mem: " + std::string(std::strerror(EIO))},
+#endif
+    };
+    for (const Case& c : cases) {
+        std::vector<host::Step> steps;
+        std::string error;
+        EXPECT_FALSE(host::readScript(c.path, steps, error)) << c.what;
+        EXPECT_EQ(error, c.error) << c.what;
+        EXPECT_TRUE(steps.empty()) << c.what;
+    }
+}
+
+// The step would otherwise run with every name cut at the NUL.
+TEST(HostScript, ALineHoldingANulByteIsAnErrorNamingIt) {
+    testing_support::ScratchDir scratch;
+    const std::string path = scratch.file("steps.txt", "render\nexport a.vlb\0.txt\n"s);
+    std::vector<host::Step> steps;
+    std::string error;
+    EXPECT_FALSE(host::readScript(path, steps, error));
+    EXPECT_EQ(error, path + ":2: the line holds a NUL byte at character 13");
 }
 
 TEST(HostScript, AnArgumentIsOneStep) {
