@@ -108,9 +108,10 @@ TEST_F(NurbsSurfacesTest, ASplitSurfaceSkipsJobSurfacesWhoseContoursLackItsEdges
         {"the half's first edge only", {101, 107, 108, 109}},
         {"every edge of the half but its first", {105, 106, 107, 108, 109}},
     };
+    int parts = 0;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        ProMdl part = fx::addSplitSurfacePart(session(), L"SPLIT" + std::to_wstring(c.contourOfSurface2.size()));
+        ProMdl part = fx::addSplitSurfacePart(session(), L"SPLIT" + std::to_wstring(++parts));
         part->surfaces.find(2)->contours.at(0)->edgeIds = c.contourOfSurface2;
         surfaces = {part->surfaces.find(2), part->surfaces.find(1)};
         ids = {1, 2};
@@ -144,11 +145,11 @@ TEST_F(NurbsSurfacesTest, AQuiltWhoseSurfaceCountCannotBeReadAddsNoSurface) {
         recipe.surfaces[1].readable = false;
         recipe.quilts.push_back(IntfRecipe::Quilt{7, {1}});
         session().setIntfRecipe(cube, recipe);
-        // The quilt's array is the first one the collection sizes.
-        if (!countReadable) session().failCall("ProArraySizeGet");
+        session().failCall("ProArraySizeGet", countReadable ? 0 : -1);
         surfaces.clear();
         ids.clear();
         collect(cube);
+        session().failCall("ProArraySizeGet", 0);
         EXPECT_EQ(nurbs.count(2), countReadable ? 1u : 0u);
         EXPECT_EQ(mapped(1), std::vector<int>{1});
         EXPECT_EQ(session().live(standin::toolkit::Allocation::QuiltData), 0u);
