@@ -44,6 +44,7 @@ void Session::reset() {
     messages_.clear();
     loadedMessageFiles_.clear();
     failureCodes_.clear();
+    delayedFailures_.clear();
     standin::clearFailures();
     quiet_ = false;
     calls_.clear();
@@ -206,7 +207,19 @@ void Session::failCall(const std::string& function, int times, ProError code) {
     standin::failCall(function, times);
 }
 
+void Session::failCallAfter(const std::string& function, int passing, ProError code) {
+    failureCodes_[function] = code;
+    delayedFailures_[function] = passing;
+}
+
 ProError Session::takeFailure(const char* function) {
+    if (!delayedFailures_.empty()) {
+        auto delayed = delayedFailures_.find(function);
+        if (delayed != delayedFailures_.end() && delayed->second-- == 0) {
+            delayedFailures_.erase(delayed);
+            standin::failCall(function, 1);
+        }
+    }
     if (!standin::consumeFailure(function)) return PRO_TK_NO_ERROR;
     auto code = failureCodes_.find(function);
     return code == failureCodes_.end() ? PRO_TK_GENERAL_ERROR : code->second;

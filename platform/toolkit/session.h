@@ -210,6 +210,9 @@ public:
     // ---- Failures: the next `times` calls of `function` (-1: all until
     // reset) return `code` and write nothing.
     void failCall(const std::string& function, int times = 1, ProError code = PRO_TK_GENERAL_ERROR);
+    // The named call succeeds `passing` more times, then fails once with
+    // `code`: a failure in the middle of a run of the same call.
+    void failCallAfter(const std::string& function, int passing, ProError code = PRO_TK_GENERAL_ERROR);
     // The code the named call must return now, or PRO_TK_NO_ERROR; every call
     // asks this first.
     ProError takeFailure(const char* function);
@@ -285,6 +288,7 @@ private:
     std::set<std::wstring> loadedMessageFiles_;
 
     std::map<std::string, ProError> failureCodes_;
+    std::map<std::string, int> delayedFailures_;  // calls still to pass, by name
     bool quiet_ = false;
     std::vector<CallRecord> calls_;
     std::unordered_map<std::string, std::size_t> callCounts_;  // its elements never move

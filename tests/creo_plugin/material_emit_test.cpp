@@ -154,6 +154,7 @@ TEST_F(MaterialEmit, NamesAndChannels) {
         {record("c", 0.498, 0.5, 0.502, 1), false, "begin_material 'c:127:128:128' true"},
         {record("c", 0.5, 1, 0, 2.5f), false, "begin_material 'c:320:638:0' true"},
         {record("\xc4Q", 0, 0, 0, 1), false, "begin_material '\xc4q:0:0:0' true"},
+        {record("@AZ[`az{", 0, 0, 0, 1), false, "begin_material '@az[`az{:0:0:0' true"},
         {record("c", huge, -huge, nan, 1), false, "begin_material 'c:2147483647:-2147483647:0' true"},
     };
     for (const Case& c : cases) {

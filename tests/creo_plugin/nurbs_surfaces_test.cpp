@@ -98,14 +98,29 @@ TEST_F(NurbsSurfacesTest, ASplitSurfaceGoesToTheJobSurfaceWhoseContourHoldsItsEd
 }
 
 // Surface 2 comes first in the job and has a contour, but none that holds
-// the edges of a split half: the halves still go to surface 1.
+// all the edges of a split half: the halves still go to surface 1. The left
+// half's contour is 101, 105, 106.
 TEST_F(NurbsSurfacesTest, ASplitSurfaceSkipsJobSurfacesWhoseContoursLackItsEdges) {
-    ProMdl part = fx::addSplitSurfacePart(session());
-    surfaces = {part->surfaces.find(2), part->surfaces.find(1)};
-    ids = {1, 2};
-    intfData = collectNurbsSurfaces(state, part, ids, surfaces, edges, nurbs);
-    EXPECT_EQ(mapped(1), (std::vector<int>{1001, 1002}));
-    EXPECT_EQ(mapped(2), (std::vector<int>{2}));
+    const struct {
+        const char* what;
+        std::vector<int> contourOfSurface2;
+    } cases[] = {
+        {"the half's first edge only", {101, 107, 108, 109}},
+        {"every edge of the half but its first", {105, 106, 107, 108, 109}},
+    };
+    int parts = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ProMdl part = fx::addSplitSurfacePart(session(), L"SPLIT" + std::to_wstring(++parts));
+        part->surfaces.find(2)->contours.at(0)->edgeIds = c.contourOfSurface2;
+        surfaces = {part->surfaces.find(2), part->surfaces.find(1)};
+        ids = {1, 2};
+        intfData = collectNurbsSurfaces(state, part, ids, surfaces, edges, nurbs);
+        EXPECT_EQ(mapped(1), (std::vector<int>{1001, 1002}));
+        EXPECT_EQ(mapped(2), (std::vector<int>{2}));
+        ProIntfDataFree(intfData);
+        intfData = nullptr;
+    }
 }
 
 TEST_F(NurbsSurfacesTest, ASurfaceReachedThroughAQuiltAsWellIsMappedOnce) {
@@ -118,6 +133,29 @@ TEST_F(NurbsSurfacesTest, ASurfaceReachedThroughAQuiltAsWellIsMappedOnce) {
     EXPECT_EQ(mapped(2), std::vector<int>{2});
     EXPECT_EQ(session().callCount("tkQuiltDataIdGet"), 1u);
     EXPECT_EQ(session().live(standin::toolkit::Allocation::QuiltData), 0u);
+}
+
+// Surface 2 cannot be read from the surface list, so only the quilt reaches
+// it; a quilt whose surface count cannot be read holds none.
+TEST_F(NurbsSurfacesTest, AQuiltWhoseSurfaceCountCannotBeReadAddsNoSurface) {
+    for (const bool countReadable : {true, false}) {
+        SCOPED_TRACE(countReadable ? "count read" : "count unreadable");
+        ProMdl cube = fx::addUnitCubePart(session(), countReadable ? L"CUBE" : L"CUBE2");
+        IntfRecipe recipe = standin::toolkit::recipeOf(*cube);
+        recipe.surfaces[1].readable = false;
+        recipe.quilts.push_back(IntfRecipe::Quilt{7, {1}});
+        session().setIntfRecipe(cube, recipe);
+        session().failCall("ProArraySizeGet", countReadable ? 0 : -1);
+        surfaces.clear();
+        ids.clear();
+        collect(cube);
+        session().failCall("ProArraySizeGet", 0);
+        EXPECT_EQ(nurbs.count(2), countReadable ? 1u : 0u);
+        EXPECT_EQ(mapped(1), std::vector<int>{1});
+        EXPECT_EQ(session().live(standin::toolkit::Allocation::QuiltData), 0u);
+        ProIntfDataFree(intfData);
+        intfData = nullptr;
+    }
 }
 
 TEST_F(NurbsSurfacesTest, UnreadableEdgesAndSurfacesAreLeftOutAndTheLaterOfTwoEqualEdgeIdsWins) {

@@ -157,9 +157,20 @@ TEST_F(SurfaceMaterial, LabelsAndTexturesThatGiveNothing) {
     EXPECT_EQ(text(read()), "'color' 1 1 1 x0.5 ") << "an empty label keeps the name, an unknown texture is none";
 }
 
-TEST_F(SurfaceMaterial, ALabelOutsideTheCodePageIsConverted) {
-    session().setAppearance(surface(), Appearance{L"steel", L"\u00c9cru\u4e2d", 0, 1, {1, 1, 1}});
-    EXPECT_EQ(read().name, "\xc9" "cru?");
+TEST_F(SurfaceMaterial, LabelsOfOneToThirtyOneCharactersAndOutsideTheCodePageAreConverted) {
+    const struct {
+        std::wstring label;
+        std::string name;
+    } cases[] = {
+        {L"\u00c9cru\u4e2d", "\xc9" "cru?"},
+        {L"A", "A"},
+        {std::wstring(PRO_NAME_SIZE - 1, L'L'), std::string(PRO_NAME_SIZE - 1, 'L')},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        session().setAppearance(surface(), Appearance{L"steel", c.label, 0, 1, {1, 1, 1}});
+        EXPECT_EQ(read().name, c.name);
+    }
 }
 
 TEST_F(SurfaceMaterial, FailedQueriesFallThrough) {

@@ -101,6 +101,28 @@ TEST_F(ToolkitArrays, InjectedFailuresLeaveOutputsAlone) {
     EXPECT_EQ(ProArrayFree(&array), PRO_TK_NO_ERROR);
 }
 
+TEST_F(ToolkitArrays, AFailureAfterSomeCallsHitsOnlyTheCallItCountsTo) {
+    session().failCallAfter("ProArrayAlloc", 2, PRO_TK_OUT_OF_MEMORY);
+    ProArray arrays[4] = {};
+    EXPECT_EQ(ProArrayAlloc(1, 8, 1, &arrays[0]), PRO_TK_NO_ERROR);
+    int count = 0;
+    EXPECT_EQ(ProArraySizeGet(arrays[0], &count), PRO_TK_NO_ERROR) << "other calls do not count";
+    EXPECT_EQ(ProArrayAlloc(1, 8, 1, &arrays[1]), PRO_TK_NO_ERROR);
+    EXPECT_EQ(ProArrayAlloc(1, 8, 1, &arrays[2]), PRO_TK_OUT_OF_MEMORY);
+    EXPECT_EQ(arrays[2], nullptr);
+    EXPECT_EQ(ProArrayAlloc(1, 8, 1, &arrays[3]), PRO_TK_NO_ERROR) << "one failure";
+    for (ProArray& array : arrays) {
+        if (array != nullptr) ProArrayFree(&array);
+    }
+
+    session().failCallAfter("ProArrayAlloc", 1);
+    session().reset();
+    ProArray array = nullptr;
+    EXPECT_EQ(ProArrayAlloc(1, 8, 1, &array), PRO_TK_NO_ERROR);
+    EXPECT_EQ(ProArrayAlloc(1, 8, 1, &array), PRO_TK_NO_ERROR) << "reset drops a failure still counting";
+    session().reset();
+}
+
 TEST_F(ToolkitArrays, ResetFreesWhatWasLeft) {
     ProArray array = nullptr;
     ASSERT_EQ(ProArrayAlloc(4, 4, 1, &array), PRO_TK_NO_ERROR);

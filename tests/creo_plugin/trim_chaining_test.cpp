@@ -1,6 +1,9 @@
 // Chaining UV curves into loops: the 1e-10 tolerance, insertion inside a
 // chain, bridges between chains (and the bridge that cannot be made).
 
+#include <optional>
+
+#include "creo_plugin/BsplineCurveValues.h"
 #include "creo_plugin/TrimChaining.h"
 #include "tests/creo_plugin/nurbs_test_support.h"
 
@@ -78,24 +81,59 @@ TEST_F(TrimChainingTest, ThreeChainsGetThreeBridgesTheLastBackToTheFirstChain) {
     release(loop);
 }
 
+// Whichever step of the first bridge fails, the loop goes on without it and
+// what the bridge had made so far is given back.
 TEST_F(TrimChainingTest, ABridgeWhoseCurveCannotBeMadeIsLeftOutAndItsRecordReleased) {
-    TrimLoop curves{lineRecord({0, 0}, {1, 0}), lineRecord({5, 5}, {6, 5})};
-    session().failCall("ProBsplinedataInit");
-    TrimLoop loop = assembleTrimLoops(std::move(curves));
-    EXPECT_EQ(endsOf(loop), (std::vector<std::string>{"0,0>1,0", "5,5>6,5", "6,5>0,0"}));
-    EXPECT_EQ(session().live(standin::toolkit::Allocation::CurveRecord), 3u);
-    release(loop);
+    const struct {
+        const char* call;
+        int passing;  // calls of it that succeed first
+    } cases[] = {
+        {"ProBsplinedataInit", 0},
+        {"ProArrayAlloc", 0},  // the knots
+        {"ProArrayAlloc", 1},  // the points
+        {"ProCurvedataAlloc", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.call) + " after " + std::to_string(c.passing));
+        TrimLoop curves{lineRecord({0, 0}, {1, 0}), lineRecord({5, 5}, {6, 5})};
+        const std::size_t arraysOfTheCurves = session().liveArrayCount();
+        session().failCallAfter(c.call, c.passing);
+        TrimLoop loop = assembleTrimLoops(std::move(curves));
+        EXPECT_EQ(endsOf(loop), (std::vector<std::string>{"0,0>1,0", "5,5>6,5", "6,5>0,0"}));
+        EXPECT_EQ(session().live(standin::toolkit::Allocation::CurveRecord), 3u);
+        EXPECT_EQ(session().liveArrayCount(), arraysOfTheCurves + 2) << "the knots and points of one bridge";
+        release(loop);
+        EXPECT_EQ(session().liveArrayCount(), 0u);
+    }
 }
 
+// An empty record cannot be read; a B-spline without control points reads,
+// but has no ends either.
 TEST_F(TrimChainingTest, ACurveWithoutReadablePointsStartsAChainButJoinsNothing) {
-    ProCurvedata* empty = nullptr;
-    ASSERT_EQ(ProCurvedataAlloc(&empty), PRO_TK_NO_ERROR);
-    TrimLoop curves{empty, lineRecord({0, 0}, {1, 0}), lineRecord({1, 0}, {2, 0})};
-    TrimLoop loop = assembleTrimLoops(std::move(curves));
-    // Two chains, and no bridge out of or into the chain that cannot be read.
-    EXPECT_EQ(loop.size(), 3u);
-    EXPECT_EQ(loop[0], empty);
-    release(loop);
+    const struct {
+        const char* what;
+        std::optional<CurveData> held;  // absent: the record stays empty
+    } cases[] = {
+        {"an empty record", std::nullopt},
+        {"a B-spline without points", standin::toolkit::fixtures::uvCurve(1, {0, 0, 1, 1}, {})},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ProCurvedata* pointless = nullptr;
+        ASSERT_EQ(ProCurvedataAlloc(&pointless), PRO_TK_NO_ERROR);
+        if (c.held) {
+            session().ledger().findValue<pro_curvedata>(standin::toolkit::Allocation::CurveRecord, pointless)->curve =
+                *c.held;
+        }
+        CurveEnds ends{};
+        EXPECT_FALSE(readCurveEnds(pointless, ends));
+        TrimLoop curves{pointless, lineRecord({0, 0}, {1, 0}), lineRecord({1, 0}, {2, 0})};
+        TrimLoop loop = assembleTrimLoops(std::move(curves));
+        // Two chains, and no bridge out of or into the chain that cannot be read.
+        EXPECT_EQ(loop.size(), 3u);
+        EXPECT_EQ(loop[0], pointless);
+        release(loop);
+    }
 }
 
 }  // namespace

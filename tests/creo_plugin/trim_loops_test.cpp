@@ -178,6 +178,11 @@ TEST_F(TrimLoopsTest, AnEdgeWhoseUvCurveIsALineTypeIsLeftOutAndTheOtherCurvesSta
     EXPECT_EQ(b.trimInside, (std::vector<std::int32_t>{1}));
     // Edges 4, 1 and 2 in loop order.
     EXPECT_EQ(b.edgeUvw, (std::vector<double>{0, 1, 1, 0, 0, 1, 0, 0, 1, 1, 0, 1, 1, 0, 1, 1, 1, 1}));
+    // Its type decides before any B-spline read: what reading another type
+    // as a B-spline gives is nothing to rely on.
+    for (const standin::toolkit::CallRecord& read : session().callsOf("ProBsplinedataGet")) {
+        EXPECT_EQ(read.result, PRO_TK_NO_ERROR) << read.arguments;
+    }
 }
 
 TEST_F(TrimLoopsTest, AnEdgeWithoutInterfaceDataOrWhoseDataFailsAddsNoCurve) {

@@ -79,9 +79,37 @@ TEST_F(TrimOrientationTest, ACurveWithoutKnotsHasNoReverseAndLeavesNothingBehind
     session().ledger().findValue<pro_curvedata>(standin::toolkit::Allocation::CurveRecord, source)->curve = noKnots;
     EXPECT_NE(reverseBsplineCurve(source, target), PRO_TK_NO_ERROR);
     EXPECT_EQ(curveOf(target).type, 0);
+    // Refused as it is read: nothing is made for a reverse there is none of.
+    EXPECT_EQ(session().callCount("ProArrayAlloc"), 0u);
+    EXPECT_EQ(session().callCount("ProBsplinedataInit"), 0u);
     EXPECT_EQ(session().liveArrayCount(), 0u);
     ProCurvedataMemoryFree(source);
     ProCurvedataMemoryFree(target);
+}
+
+// The reversal makes its three arrays before it looks at any: whichever
+// cannot be made, the others are given back and the target stays empty.
+TEST_F(TrimOrientationTest, AReversalWhoseArraysCannotAllBeMadeFreesTheOthers) {
+    const struct {
+        const char* what;
+        int passing;  // array allocations that succeed first
+    } cases[] = {{"knots", 0}, {"weights", 1}, {"points", 2}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ProCurvedata* source =
+            curveRecord(uvCurve(1, {0, 0, 1, 3, 3}, {{0, 0}, {1, 2}, {4, 5}}, std::vector<double>{1, 2, 3}));
+        ProCurvedata* target = nullptr;
+        ASSERT_EQ(ProCurvedataAlloc(&target), PRO_TK_NO_ERROR);
+        const std::size_t heldBySource = session().liveArrayCount();
+        const std::size_t inits = session().callCount("ProBsplinedataInit");
+        session().failCallAfter("ProArrayAlloc", c.passing);
+        EXPECT_NE(reverseBsplineCurve(source, target), PRO_TK_NO_ERROR);
+        EXPECT_EQ(session().liveArrayCount(), heldBySource);
+        EXPECT_EQ(session().callCount("ProBsplinedataInit"), inits);
+        EXPECT_EQ(curveOf(target).type, 0);
+        ProCurvedataMemoryFree(source);
+        ProCurvedataMemoryFree(target);
+    }
 }
 
 struct TurnCase {

@@ -67,6 +67,16 @@ TEST_F(ExportRoute, APartExportsAloneWithTheIdentity) {
     EXPECT_EQ(session().callCount("ProSolidFeatVisit"), 0u);
 }
 
+// Model names hold up to 31 characters; a component's group keeps them all.
+TEST_F(ExportRoute, AComponentGroupKeepsAllThirtyOneCharactersOfItsModelsName) {
+    const std::wstring longest(PRO_NAME_SIZE - 1, L'W');
+    ProMdl top = session().addAssembly(L"TOP", L"mm");
+    session().addComponent(top, 11, addGridSolid(longest, 1, 1, 1, 1));
+    session().setCurrent(top);
+    const renderer::Scene scene = readBack(exportScene());
+    EXPECT_EQ(groupNames(modelGroup(scene)), (Names{std::string(PRO_NAME_SIZE - 1, 'W'), "TOP"}));
+}
+
 TEST_F(ExportRoute, AModeThatIsNeitherPartNorAssemblySendsOnlyTheRootGroup) {
     TwoLevelAssembly car = openCar();
     session().setCurrent(car.car, 3);

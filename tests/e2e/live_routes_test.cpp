@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <string>
 
 #include "route_test_support.h"
@@ -51,11 +52,16 @@ protected:
         const auto renderers = install.runningRenderers();
         EXPECT_EQ(renderers.size(), 1u);
         if (renderers.empty()) return std::string();
-        const std::string path = install.scenePath(renderers[0].process_id, n);
+        return storedSceneText(install, renderers[0].process_id, n);
+    }
+
+    // The n-th scene the renderer `processId` stored, as text.
+    static std::string storedSceneText(const TempInstallation& install, std::int64_t processId, int n) {
+        const std::string path = install.scenePath(processId, n);
         for (int i = 0; i < 400 && !livelink_test::fileExists(path); ++i) {
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
-        return install.storedScene(renderers[0].process_id, n);
+        return install.storedScene(processId, n);
     }
 
     // The n-th scene the only renderer running stored, read back.
@@ -321,16 +327,34 @@ TEST_F(LiveRoutes, RenderReachesRenderersOfMajorsNineAndTen) {
     }
 }
 
+// Beside a renderer that shows another model, Update sends into it, while
+// Render launches a renderer of its own and leaves the other model alone.
 TEST_F(LiveRoutes, UpdateTakesARendererShowingAnotherModelRatherThanLaunching) {
-    TempInstallation install(installation());
-    const pid_t running = install.startRenderer(9, {"--modelset", "OTHER"});
-    ASSERT_GT(running, 0);
+    const struct {
+        void (*route)(PluginState&);
+        const char* name;
+        bool takesTheRunningOne;
+    } cases[] = {
+        {updateLive, "Update", true},
+        {renderLive, "Render", false},
+    };
     openCar();
-    EXPECT_EQ(printedBy(updateLive), "");
-    EXPECT_EQ(install.runningRenderers().size(), 1u);
-    const renderer::Scene scene = storedScene(install, 1);
-    EXPECT_EQ(modelGroup(scene).name, "CAR");
-    EXPECT_TRUE(scene.adjustCamera()) << "a renderer that did not show the model";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempInstallation install(installation());
+        const pid_t running = install.startRenderer(9, {"--modelset", "OTHER"});
+        ASSERT_GT(running, 0);
+        EXPECT_EQ(printedBy(c.route), "");
+        EXPECT_EQ(livelink_test::fileExists(install.scenePath(running, 1)), c.takesTheRunningOne);
+        const auto renderers = install.runningRenderers();
+        ASSERT_EQ(renderers.size(), c.takesTheRunningOne ? 1u : 2u);
+        const std::int64_t sentTo = c.takesTheRunningOne ? running
+                             : renderers[0].process_id == running ? renderers[1].process_id
+                                                                  : renderers[0].process_id;
+        const renderer::Scene scene = readBack(storedSceneText(install, sentTo, 1));
+        EXPECT_EQ(modelGroup(scene).name, "CAR");
+        EXPECT_TRUE(scene.adjustCamera()) << "a renderer that did not show the model";
+    }
 }
 
 }  // namespace
