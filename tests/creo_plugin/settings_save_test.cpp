@@ -41,7 +41,7 @@ TEST_F(SettingsSave, ReplacesTheFileWithTheNewSettings) {
 }
 
 TEST_F(SettingsSave, AFailureOnTheWayLeavesTheEarlierFileWhole) {
-    for (const char* failing : {"MoveFileExW", "_wfopen"}) {
+    for (const char* failing : {"ReplaceFileW", "_wfopen"}) {
         PluginState& state = *getPluginState();
         state.settings.upAxis = 2;
         writeSettings(state);

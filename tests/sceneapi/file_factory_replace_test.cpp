@@ -59,19 +59,23 @@ TEST_F(FileReplace, CompleteSceneReplacesTheEarlierFileAndLeavesNothingBeside) {
 }
 
 // A write that cannot reach the disk, or a file that cannot take the
-// target's place: the close fails as a close does, the partial file goes.
+// target's place (an earlier file is replaced, a new one moved there): the
+// close fails as a close does, the partial file goes.
 TEST_F(FileReplace, FailedEndLeavesTheEarlierFileByteForByte) {
     const struct {
         const char* failing;
         std::string reason;
+        bool earlier;
     } cases[] = {
-        {"_commit", "Bad file descriptor"},
-        {"MoveFileExW", "Permission denied"},
+        {"_commit", "Bad file descriptor", true},
+        {"ReplaceFileW", "Permission denied", true},
+        {"MoveFileExW", "Permission denied", false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.failing);
         const std::string path = dir_.file("scene.vlb");
-        testing_support::writeFile(path, kEarlier);
+        std::filesystem::remove(testing_support::fsPath(path));
+        if (c.earlier) testing_support::writeFile(path, kEarlier);
         ::testing::internal::CaptureStderr();
         nox::LightFileFactory factory(path);
         { nox::noxSceneapi_oo wrapper(&factory); }
@@ -84,8 +88,8 @@ TEST_F(FileReplace, FailedEndLeavesTheEarlierFileByteForByte) {
         }
         EXPECT_EQ(::testing::internal::GetCapturedStderr(), "closing file: " + c.reason + "\n");
         EXPECT_EQ(message, "could not close file");
-        EXPECT_EQ(readFile(path), kEarlier);
-        EXPECT_EQ(namesIn(dir_.path()), std::vector<std::string>{"scene.vlb"});
+        if (c.earlier) EXPECT_EQ(readFile(path), kEarlier);
+        EXPECT_EQ(namesIn(dir_.path()), c.earlier ? std::vector<std::string>{"scene.vlb"} : std::vector<std::string>{});
         EXPECT_NO_THROW(factory.release()) << "nothing is left to close";
     }
 }
@@ -97,7 +101,7 @@ TEST_F(FileReplace, FailedEndInTheDestructorIsOnlyReported) {
     EXPECT_NO_THROW({
         nox::LightFileFactory factory(path);
         nox::noxSceneapi_oo wrapper(&factory);
-        standin::failCall("MoveFileExW");
+        standin::failCall("ReplaceFileW");
     });
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), "closing file: Permission denied\n");
     EXPECT_EQ(readFile(path), kEarlier);
