@@ -9,9 +9,9 @@ namespace nox {
 // target is replaced as Windows' ReplaceFileW replaces it: the file keeps
 // the target's permissions and, where the system allows, its owner, and a
 // read-only target is refused. Other names of the earlier file (hard links)
-// keep the earlier content. A target that does not exist is made with the
-// replacement's own. False with the last error set when the replacement
-// stays where it is.
+// keep the earlier content. A free name takes the replacement with what it
+// has of its own; nothing else that holds the name is moved over. False
+// with the last error set when the replacement stays where it is.
 bool replaceFileWith(const std::wstring& target, const std::wstring& replacement);
 
 }  // namespace nox

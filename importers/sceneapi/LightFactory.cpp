@@ -68,6 +68,13 @@ Target targetKind(const std::wstring& path) {
     return (status.st_mode & _S_IFMT) == _S_IFREG ? Target::RegularFile : Target::Special;
 }
 
+// A name that is taken or free, rather than no possible name: Windows' C
+// runtime gives ENOENT for a name that cannot be one as for a free one, the
+// system does not.
+bool possibleName(const std::wstring& path) {
+    return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES || GetLastError() == ERROR_FILE_NOT_FOUND;
+}
+
 }  // namespace
 
 FILE* LightFileFactory::openFile(const std::string& name) {
@@ -101,6 +108,12 @@ FILE* LightFileFactory::openFile(const std::string& name) {
     target_ = longPathForm(followLinks(path));
     FILE* probe = _wfopen(path.c_str(), kind == Target::RegularFile ? L"ab" : L"rb");
     if (probe == nullptr && (kind == Target::RegularFile || errno != ENOENT)) return nullptr;
+    if (probe == nullptr && !possibleName(target_)) {
+        // Not found, yet no free name either (too long for a folder entry,
+        // say): opening it in place tells why it cannot be written.
+        target_.clear();
+        return _wfopen(path.c_str(), mode.c_str());
+    }
     if (probe != nullptr) {
         const HANDLE handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(probe)));
         const bool disk = GetFileType(handle) == FILE_TYPE_DISK;

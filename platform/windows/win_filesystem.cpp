@@ -147,6 +147,11 @@ BOOL MoveFileExW(LPCWSTR existing, LPCWSTR target, DWORD flags) {
     // The entry itself is replaced, so its own bits count: a link is no
     // read-only file.
     if (::lstat(to.c_str(), &targetStatus) == 0 && readOnly(targetStatus)) return failWith(ERROR_ACCESS_DENIED);
+    if ((flags & MOVEFILE_REPLACE_EXISTING) == 0) {
+        // A file made under the name since it was looked at stays too.
+        if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 1;
+        if (errno != EINVAL) return failWith(windowsError(errno));
+    }
     if (std::rename(from.c_str(), to.c_str()) != 0) return failWith(windowsError(errno));
     return 1;
 }
@@ -175,6 +180,23 @@ BOOL ReplaceFileW(LPCWSTR replaced, LPCWSTR replacement, LPCWSTR backup, DWORD f
     }
     if (std::rename(from.c_str(), to.c_str()) != 0) return failWith(ERROR_UNABLE_TO_MOVE_REPLACEMENT);
     return 1;
+}
+
+DWORD GetFileAttributesW(LPCWSTR name) {
+    if (standin::consumeFailure("GetFileAttributesW")) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return INVALID_FILE_ATTRIBUTES;
+    }
+    const std::string native = name != nullptr ? standin::nativePath(name) : std::string();
+    struct stat status {};
+    if (native.empty() || ::stat(native.c_str(), &status) != 0) {
+        SetLastError(native.empty() ? ERROR_FILE_NOT_FOUND
+                     : errno == ENAMETOOLONG ? ERROR_FILENAME_EXCED_RANGE
+                                             : windowsError(errno));
+        return INVALID_FILE_ATTRIBUTES;
+    }
+    if (S_ISDIR(status.st_mode)) return FILE_ATTRIBUTE_DIRECTORY;
+    return readOnly(status) ? FILE_ATTRIBUTE_READONLY : FILE_ATTRIBUTE_NORMAL;
 }
 
 BOOL DeleteFileW(LPCWSTR path) {

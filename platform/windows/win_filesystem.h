@@ -85,6 +85,8 @@ int64_t _ftelli64(FILE* stream);
 #endif
 // Windows refuses to replace a read-only file: here one without its owner's
 // write bit, whoever asks (Windows' read-only attribute binds every user).
+// Without MOVEFILE_REPLACE_EXISTING a target that exists, or comes to exist
+// meanwhile, is never replaced.
 BOOL MoveFileExW(LPCWSTR existing, LPCWSTR target, DWORD flags);
 BOOL DeleteFileW(LPCWSTR path);
 
@@ -126,6 +128,18 @@ DWORD GetFileType(HANDLE file);
 #define FILE_NAME_NORMALIZED 0x0
 #define VOLUME_NAME_DOS 0x0
 DWORD GetFinalPathNameByHandleW(HANDLE file, LPWSTR path, DWORD size, DWORD flags);
+
+// What a name stands for (links followed): FILE_ATTRIBUTE_DIRECTORY, or
+// FILE_ATTRIBUTE_NORMAL for anything else, with FILE_ATTRIBUTE_READONLY for
+// a file without its owner's write bit. INVALID_FILE_ATTRIBUTES with the
+// last error otherwise: ERROR_FILE_NOT_FOUND for a free name,
+// ERROR_FILENAME_EXCED_RANGE for one too long to be a name.
+#define INVALID_FILE_ATTRIBUTES (static_cast<DWORD>(-1))
+#define FILE_ATTRIBUTE_READONLY 0x01
+#define FILE_ATTRIBUTE_DIRECTORY 0x10
+#define FILE_ATTRIBUTE_NORMAL 0x80
+#define ERROR_FILENAME_EXCED_RANGE 206L
+DWORD GetFileAttributesW(LPCWSTR name);
 
 // Opens what a name stands for, to ask about it through DeviceIoControl:
 // only existing entries (OPEN_EXISTING, anything else fails with
