@@ -72,7 +72,21 @@ Target targetKind(const std::wstring& path) {
 // runtime gives ENOENT for a name that cannot be one as for a free one, the
 // system does not.
 bool possibleName(const std::wstring& path) {
-    return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES || GetLastError() == ERROR_FILE_NOT_FOUND;
+    if (GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES && GetLastError() != ERROR_FILE_NOT_FOUND) {
+        return false;
+    }
+#ifdef _WIN32
+    // Nor does Wine tell a name longer than its volume takes: the volume's
+    // own limit does.
+    wchar_t root[MAX_PATH];
+    DWORD longest = 0;
+    if (GetVolumePathNameW(path.c_str(), root, MAX_PATH) &&
+        GetVolumeInformationW(root, nullptr, 0, nullptr, &longest, nullptr, nullptr, 0)) {
+        const std::size_t cut = path.find_last_of(L"\\/");
+        if (path.size() - (cut == std::wstring::npos ? 0 : cut + 1) > longest) return false;
+    }
+#endif
+    return true;
 }
 
 }  // namespace

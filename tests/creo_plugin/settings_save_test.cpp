@@ -27,9 +27,15 @@ class SettingsSave : public testing_support::PluginTest {
 protected:
     ~SettingsSave() override { standin::clearFailures(); }
     // Files in the working folder beside the settings file and `besides`.
+    // Wine's ReplaceFileW makes a file of its own (rf*.tmp, through
+    // GetTempFileNameW) to hold the replaced file, and leaves it when
+    // another handle keeps the replace from happening: those are Wine's.
     bool leftovers(const std::string& besides = "") const {
         for (const auto& entry : std::filesystem::directory_iterator(folder_.path())) {
             const std::string name = entry.path().filename().string();
+#ifdef _WIN32
+            if (name.size() == 10 && name.compare(0, 2, "rf") == 0 && name.compare(6, 4, ".tmp") == 0) continue;
+#endif
             if (name != "vellora9_plugin_settings.xml" && name != besides) return true;
         }
         return false;

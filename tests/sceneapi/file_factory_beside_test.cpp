@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <regex>
 #include <string>
@@ -47,9 +48,15 @@ std::string nameBeside(const std::string& folder, const std::string& name) {
 const std::regex kBesidePattern("~(.+)\\.([0-9]+)-[0-9]+\\.tmp");
 
 TEST_F(FileBeside, NameBesideIsShortAndStartsWithTheTargetsName) {
+#ifdef _WIN32
+    // A plain path stops short of MAX_PATH characters.
+    const std::size_t longest = std::min<std::size_t>(254, 259 - 1 - dir_.path().size());
+#else
+    const std::size_t longest = 254;
+#endif
     const std::string names[] = {
         "scene.vlb",
-        std::string(250, 'n') + ".vlb",
+        std::string(longest - 4, 'n') + ".vlb",
         repeated("\xC3\xA9", 120) + ".vlb",             // two bytes a character
         "a" + repeated("\xF0\x9F\x9A\x97", 60) + ".vlb",  // four bytes; two units on Windows
     };

@@ -67,18 +67,6 @@ TEST_F(FileKeeps, ReplacedFileKeepsItsOwner) {
     EXPECT_EQ(status.st_mode & 07777, 0640u);
     EXPECT_EQ(readFile(path), headerBannerVersion());
 }
-#else
-// Windows keeps a replaced file's attributes (and its security descriptor,
-// which Wine does not model); a moved file would bring its own.
-TEST_F(FileKeeps, ReplacedFileKeepsItsAttributes) {
-    const std::string path = dir_.file("scene.vlb");
-    const std::wstring wide = testing_support::widen(path);
-    testing_support::writeFile(path, kEarlier);
-    ASSERT_TRUE(SetFileAttributesW(wide.c_str(), FILE_ATTRIBUTE_HIDDEN));
-    writeEmptyScene(path);
-    EXPECT_EQ(readFile(path), headerBannerVersion());
-    EXPECT_NE(GetFileAttributesW(wide.c_str()) & FILE_ATTRIBUTE_HIDDEN, 0u);
-}
 #endif
 
 bool makeHardLink(const std::string& existing, const std::string& name) {

@@ -6,12 +6,16 @@
 // a removed one that the kernel names "scene.vlb (deleted)"; no writer may
 // take that for the target's name. On Windows the open check's handle does
 // not let the file be deleted, so the other writer's replace fails while it
-// is open: that export reports the failure, and the file stays whole.
+// is open: that export reports the failure, and the file stays whole. Wine
+// does the same, but its ReplaceFileW first makes a file of its own beside
+// the target (rf*.tmp, through GetTempFileNameW) to hold the replaced file,
+// and leaves it when the replace fails: those names are Wine's, not ours.
 
 #include "file_factory_fixture.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <stdexcept>
@@ -25,6 +29,12 @@ using scene_test::namesIn;
 using scene_test::readFile;
 
 using FileRace = scene_test::FileFactoryTest;
+
+#ifdef _WIN32
+bool winesReplaceFile(const std::string& name) {
+    return name.size() == 10 && name.compare(0, 2, "rf") == 0 && name.compare(6, 4, ".tmp") == 0;
+}
+#endif
 
 TEST_F(FileRace, ExportsAtOnceLeaveOnlyTheNamedFileWhole) {
     const std::string path = dir_.file("scene.vlb");
@@ -52,7 +62,11 @@ TEST_F(FileRace, ExportsAtOnceLeaveOnlyTheNamedFileWhole) {
     second.join();
     ::testing::internal::GetCapturedStderr();
 
-    EXPECT_EQ(namesIn(dir_.path()), std::vector<std::string>{"scene.vlb"});
+    std::vector<std::string> names = namesIn(dir_.path());
+#ifdef _WIN32
+    names.erase(std::remove_if(names.begin(), names.end(), winesReplaceFile), names.end());
+#endif
+    EXPECT_EQ(names, std::vector<std::string>{"scene.vlb"});
     const std::string content = readFile(path);
     EXPECT_TRUE(content == scenes[0] || content == scenes[1]) << content.size() << " bytes";
     EXPECT_GT(finished, 0);
