@@ -122,6 +122,41 @@ TEST_F(WinFilesystem, MovingOverALinkToAReadOnlyFileReplacesTheLink) {
     EXPECT_EQ(testing_support::readFile(real), "old");
 }
 
+TEST_F(WinFilesystem, AttributesTellWhatANameStandsFor) {
+    const std::string readOnly = file("read-only.vlb", "old");
+    ASSERT_EQ(::chmod(readOnly.c_str(), 0444), 0);
+    const struct {
+        std::string name;
+        DWORD attributes;
+        DWORD error;
+    } cases[] = {
+        {file("scene.vlb", "old"), FILE_ATTRIBUTE_NORMAL, 0},
+        {readOnly, FILE_ATTRIBUTE_READONLY, 0},
+        {scratch_.path(), FILE_ATTRIBUTE_DIRECTORY, 0},
+        {scratch_.at("missing.vlb"), INVALID_FILE_ATTRIBUTES, ERROR_FILE_NOT_FOUND},
+        {scratch_.at(std::string(300, 'n')), INVALID_FILE_ATTRIBUTES, ERROR_FILENAME_EXCED_RANGE},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name.substr(0, 80));
+        SetLastError(0);
+        EXPECT_EQ(GetFileAttributesW(wide(c.name).c_str()), c.attributes);
+        if (c.error != 0) {
+            EXPECT_EQ(GetLastError(), c.error);
+        }
+    }
+}
+
+// Without MOVEFILE_REPLACE_EXISTING a name that is taken stays as it is.
+TEST_F(WinFilesystem, MoveWithoutReplacingLeavesATakenName) {
+    const std::string taken = file("scene.vlb", "old");
+    const std::string replacement = file("new.tmp", "new");
+    EXPECT_FALSE(MoveFileExW(wide(replacement).c_str(), wide(taken).c_str(), 0));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ALREADY_EXISTS));
+    EXPECT_EQ(testing_support::readFile(taken), "old");
+    EXPECT_TRUE(MoveFileExW(wide(replacement).c_str(), wide(scratch_.at("free.vlb")).c_str(), 0));
+    EXPECT_EQ(testing_support::readFile(scratch_.at("free.vlb")), "new");
+}
+
 std::wstring finalPath(FILE* stream) {
     wchar_t path[4096];
     const DWORD length = GetFinalPathNameByHandleW(reinterpret_cast<HANDLE>(_get_osfhandle(fileno(stream))), path,
