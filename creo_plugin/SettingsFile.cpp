@@ -14,6 +14,8 @@
 #include "creo_plugin/AnsiText.h"
 #include "creo_plugin/PluginState.h"
 #include "creo_plugin/VelloraVersion.h"
+#include "importers/sceneapi/FileReplace.h"
+#include "importers/sceneapi/LinkTarget.h"
 #include "importers/sceneapi/TemporaryFileName.h"
 #include "platform/windows/win_services.h"
 
@@ -226,9 +228,10 @@ void writeSettings(const PluginState& state) {
     // Written beside the file and moved over it in one step, so a failure or
     // a crash while writing leaves the earlier settings whole. The file
     // written is this save's own: sessions sharing the working folder never
-    // write into each other's. Both go by the long form of the name, as the
-    // name beside is longer than the file's own in the working folder.
-    const std::wstring target = nox::longPathForm(widened(settingsFileName()));
+    // write into each other's. The file a link leads to is the one replaced,
+    // with its permissions and owner. Both go by the long form of the name,
+    // as the name beside may be longer than the file's own.
+    const std::wstring target = nox::longPathForm(nox::followLinks(widened(settingsFileName())));
     const std::wstring temporary = nox::temporaryNameBeside(target);
     File file(_wfopen(temporary.c_str(), L"w"));
     if (!file) return;
@@ -237,7 +240,7 @@ void writeSettings(const PluginState& state) {
     // stream's error flag: the close may still succeed.
     const bool flushed = std::fflush(file.get()) == 0 && std::ferror(file.get()) == 0;
     const bool closed = std::fclose(file.release()) == 0;
-    if (!saved || !flushed || !closed || !MoveFileExW(temporary.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING)) {
+    if (!saved || !flushed || !closed || !nox::replaceFileWith(target, temporary)) {
         DeleteFileW(temporary.c_str());
     }
 }

@@ -1,5 +1,7 @@
 #include "LightFactory.h"
 
+#include "FileReplace.h"
+#include "LinkTarget.h"
 #include "TemporaryFileName.h"
 #include "noxScene_api_file.h"
 #include "platform/windows/win_services.h"
@@ -56,21 +58,6 @@ FILE* takeOverStandardOutput() {
     return stream;
 }
 
-// The file a link names, or the name itself when the system cannot say:
-// the scene replaces the file, and a link to it stays a link.
-std::wstring finalPathOf(HANDLE handle, const std::wstring& name) {
-    std::vector<wchar_t> path(MAX_PATH);
-    DWORD length = GetFinalPathNameByHandleW(handle, path.data(), static_cast<DWORD>(path.size()),
-                                             FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
-    if (length >= path.size()) {
-        path.resize(length);
-        length = GetFinalPathNameByHandleW(handle, path.data(), static_cast<DWORD>(path.size()),
-                                           FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
-    }
-    if (length == 0 || length >= path.size()) return name;
-    return std::wstring(path.data(), length);
-}
-
 // What a name stands for. Anything but a regular file (a device, a pipe,
 // a folder) cannot be replaced: it is written in place, as it ever was.
 enum class Target { Missing, RegularFile, Special };
@@ -79,6 +66,27 @@ Target targetKind(const std::wstring& path) {
     struct _stat64i32 status {};
     if (_wstat64i32(path.c_str(), &status) != 0) return errno == ENOENT ? Target::Missing : Target::RegularFile;
     return (status.st_mode & _S_IFMT) == _S_IFREG ? Target::RegularFile : Target::Special;
+}
+
+// A name that is taken or free, rather than no possible name: Windows' C
+// runtime gives ENOENT for a name that cannot be one as for a free one, the
+// system does not.
+bool possibleName(const std::wstring& path) {
+    if (GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES && GetLastError() != ERROR_FILE_NOT_FOUND) {
+        return false;
+    }
+#ifdef _WIN32
+    // Nor does Wine tell a name longer than its volume takes: the volume's
+    // own limit does.
+    wchar_t root[MAX_PATH];
+    DWORD longest = 0;
+    if (GetVolumePathNameW(path.c_str(), root, MAX_PATH) &&
+        GetVolumeInformationW(root, nullptr, 0, nullptr, &longest, nullptr, nullptr, 0)) {
+        const std::size_t cut = path.find_last_of(L"\\/");
+        if (path.size() - (cut == std::wstring::npos ? 0 : cut + 1) > longest) return false;
+    }
+#endif
+    return true;
 }
 
 }  // namespace
@@ -105,16 +113,24 @@ FILE* LightFileFactory::openFile(const std::string& name) {
     // appending opens it without changing it. A name the system cannot
     // look at counts as a file, so that opening it gives the reason. A free
     // name may still be a device ("NUL" has no status on Windows): opening
-    // it for reading tells, and creates nothing. The file beside and the
-    // move go by the long form of the name: the name beside is longer than
-    // the target, which may itself be just short enough for a plain path.
-    target_ = longPathForm(path);
+    // it for reading tells, and creates nothing. The target is the file the
+    // user's name leads to, links followed whether or not that file exists
+    // yet, so the links stay; no name the system reports for an open file
+    // is taken, as it may be one no one gave (a file replaced meanwhile by
+    // another export). The file beside and the move go by the long form of
+    // the name, as the target may be just short enough for a plain path.
+    target_ = longPathForm(followLinks(path));
     FILE* probe = _wfopen(path.c_str(), kind == Target::RegularFile ? L"ab" : L"rb");
     if (probe == nullptr && (kind == Target::RegularFile || errno != ENOENT)) return nullptr;
+    if (probe == nullptr && !possibleName(target_)) {
+        // Not found, yet no free name either (too long for a folder entry,
+        // say): opening it in place tells why it cannot be written.
+        target_.clear();
+        return _wfopen(path.c_str(), mode.c_str());
+    }
     if (probe != nullptr) {
         const HANDLE handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(probe)));
         const bool disk = GetFileType(handle) == FILE_TYPE_DISK;
-        if (disk) target_ = finalPathOf(handle, target_);
         std::fclose(probe);
         if (!disk) {
             target_.clear();
@@ -124,9 +140,8 @@ FILE* LightFileFactory::openFile(const std::string& name) {
     temporary_ = temporaryNameBeside(target_);
     FILE* stream = _wfopen(temporary_.c_str(), mode.c_str());
     if (stream != nullptr) return stream;
-    // A folder that takes no new files may still let its files be written,
-    // and a name may leave no room for the ending of the one beside it: the
-    // scene is then written in place, as it ever was, only without the
+    // A folder that takes no new files may still let its files be written:
+    // the scene is then written in place, as it ever was, only without the
     // earlier file kept until it is complete. Whatever refuses the target
     // too is reported by this open.
     temporary_.clear();
@@ -189,7 +204,7 @@ bool LightFileFactory::close() {
         ok = false;
         reason = errno;
     }
-    if (ok && !temporary.empty() && !MoveFileExW(temporary.c_str(), target_.c_str(), MOVEFILE_REPLACE_EXISTING)) {
+    if (ok && !temporary.empty() && !replaceFileWith(target_, temporary)) {
         ok = false;
         reason = GetLastError() == ERROR_ACCESS_DENIED ? EACCES : EIO;
     }

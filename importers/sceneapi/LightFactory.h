@@ -25,8 +25,9 @@ public:
 
 // Writes the scene into a file, or to standard output for the name "-". A
 // regular file is written under a name of its own beside it and replaces it
-// only when every write and the close succeeded; devices and pipes are
-// written in place.
+// only when every write and the close succeeded, keeping its permissions
+// and owner; a link leads to the file written, and stays. Devices and
+// pipes, and files in a folder that takes no new file, are written in place.
 class LightFileFactory : public LightFactory {
 public:
     // The name is UTF-8. Throws std::runtime_error when the output cannot be

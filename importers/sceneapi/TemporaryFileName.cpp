@@ -7,9 +7,33 @@
 
 namespace nox {
 
+namespace {
+
+#ifdef _WIN32
+const wchar_t kSeparators[] = L"\\/:";
+#else
+// The stand-in takes the backslash for a separator, as Windows does.
+const wchar_t kSeparators[] = L"\\/";
+#endif
+
+// The head of a name, never cut inside a character: on Windows a character
+// beyond the first 65536 takes two units, which stay together.
+std::wstring headOf(const std::wstring& name, std::size_t units) {
+    if (name.size() <= units) return name;
+    std::wstring head = name.substr(0, units);
+    const wchar_t last = head.back();
+    if (sizeof(wchar_t) == 2 && last >= 0xD800 && last <= 0xDBFF) head.pop_back();
+    return head;
+}
+
+}  // namespace
+
 std::wstring temporaryNameBeside(const std::wstring& target) {
     static std::atomic<unsigned long> count{0};
-    return target + L"." + std::to_wstring(GetCurrentProcessId()) + L"-" + std::to_wstring(++count) + L".tmp";
+    const std::size_t cut = target.find_last_of(kSeparators);
+    const std::size_t nameStart = cut == std::wstring::npos ? 0 : cut + 1;
+    return target.substr(0, nameStart) + L"~" + headOf(target.substr(nameStart), kKeptNameChars) + L"." +
+           std::to_wstring(GetCurrentProcessId()) + L"-" + std::to_wstring(++count) + L".tmp";
 }
 
 #ifdef _WIN32

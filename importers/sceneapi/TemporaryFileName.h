@@ -1,17 +1,23 @@
 #pragma once
 // Names for writing a file beside the one it is to replace.
 
+#include <cstddef>
 #include <string>
 
 namespace nox {
 
 // A name in the folder of `target` that belongs to this process and this
-// call alone (the target's name, the process id, a count, ".tmp"), so that
-// writers in other processes or threads never share it.
+// call alone, so that writers in other processes or threads never share
+// it: "~", the target's name (its first kKeptNameChars characters when
+// longer), the process id, a count and ".tmp", as in "~scene.vlb.4242-1.tmp".
+// It stays short whatever the target's length, so a folder that takes new
+// files takes it, and a user who finds one left by a killed process can
+// tell what it was.
+constexpr std::size_t kKeptNameChars = 40;
 std::wstring temporaryNameBeside(const std::wstring& target);
 
 // The name under which `path` can be written whatever its length. A name
-// beside a target is longer than the target, and Windows refuses plain
+// beside a target may be longer than the target, and Windows refuses plain
 // paths of MAX_PATH characters or more: there it is the absolute path in
 // its "\\?\" form (devices and names already in that form stay as they
 // are, and so does a name the system cannot make absolute). Elsewhere

@@ -6,8 +6,12 @@
 #include "platform/windows/win_utf8.h"
 
 #include <cerrno>
+#include <cstddef>
 #include <cstdio>
 #include <cstdint>
+#include <cstring>
+#include <mutex>
+#include <set>
 #include <string>
 #include <fcntl.h>
 #include <unistd.h>
@@ -51,6 +55,9 @@ DWORD windowsError(int error) {
         return ERROR_ACCESS_DENIED;
     }
 }
+
+// Windows' read-only attribute: no write bit for the owner.
+bool readOnly(const struct stat& status) { return S_ISREG(status.st_mode) && (status.st_mode & S_IWUSR) == 0; }
 
 BOOL failWith(DWORD error) {
     SetLastError(error);
@@ -137,8 +144,59 @@ BOOL MoveFileExW(LPCWSTR existing, LPCWSTR target, DWORD flags) {
         if ((flags & MOVEFILE_REPLACE_EXISTING) == 0) return failWith(ERROR_ALREADY_EXISTS);
         if (S_ISDIR(targetStatus.st_mode)) return failWith(ERROR_ACCESS_DENIED);
     }
+    // The entry itself is replaced, so its own bits count: a link is no
+    // read-only file.
+    if (::lstat(to.c_str(), &targetStatus) == 0 && readOnly(targetStatus)) return failWith(ERROR_ACCESS_DENIED);
+    if ((flags & MOVEFILE_REPLACE_EXISTING) == 0) {
+        // A file made under the name since it was looked at stays too.
+        if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 1;
+        if (errno != EINVAL) return failWith(windowsError(errno));
+    }
     if (std::rename(from.c_str(), to.c_str()) != 0) return failWith(windowsError(errno));
     return 1;
+}
+
+BOOL ReplaceFileW(LPCWSTR replaced, LPCWSTR replacement, LPCWSTR backup, DWORD flags, LPVOID, LPVOID) {
+    if (standin::consumeFailure("ReplaceFileW")) return failWith(ERROR_ACCESS_DENIED);
+    if (backup != nullptr) return failWith(ERROR_INVALID_PARAMETER);
+    const std::string to = standin::nativePath(replaced);
+    const std::string from = standin::nativePath(replacement);
+    if (from.empty() || to.empty()) return failWith(ERROR_FILE_NOT_FOUND);
+    struct stat target {};
+    if (::stat(to.c_str(), &target) != 0) return failWith(windowsError(errno));
+    if (!S_ISREG(target.st_mode) || readOnly(target)) return failWith(ERROR_ACCESS_DENIED);
+    struct stat source {};
+    if (::stat(from.c_str(), &source) != 0) return failWith(windowsError(errno));
+    // The owner where the caller may give it (another user's only to root),
+    // else at least the group; before the mode, as a new owner clears the
+    // set-id bits.
+    if (::chown(from.c_str(), target.st_uid, target.st_gid) != 0) {
+        if (::chown(from.c_str(), static_cast<uid_t>(-1), target.st_gid) != 0) {
+            // Best effort: the replacement keeps the caller's group.
+        }
+    }
+    if (::chmod(from.c_str(), target.st_mode & 07777) != 0 && (flags & REPLACEFILE_IGNORE_MERGE_ERRORS) == 0) {
+        return failWith(ERROR_UNABLE_TO_MOVE_REPLACEMENT);
+    }
+    if (std::rename(from.c_str(), to.c_str()) != 0) return failWith(ERROR_UNABLE_TO_MOVE_REPLACEMENT);
+    return 1;
+}
+
+DWORD GetFileAttributesW(LPCWSTR name) {
+    if (standin::consumeFailure("GetFileAttributesW")) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return INVALID_FILE_ATTRIBUTES;
+    }
+    const std::string native = name != nullptr ? standin::nativePath(name) : std::string();
+    struct stat status {};
+    if (native.empty() || ::stat(native.c_str(), &status) != 0) {
+        SetLastError(native.empty() ? ERROR_FILE_NOT_FOUND
+                     : errno == ENAMETOOLONG ? ERROR_FILENAME_EXCED_RANGE
+                                             : windowsError(errno));
+        return INVALID_FILE_ATTRIBUTES;
+    }
+    if (S_ISDIR(status.st_mode)) return FILE_ATTRIBUTE_DIRECTORY;
+    return readOnly(status) ? FILE_ATTRIBUTE_READONLY : FILE_ATTRIBUTE_NORMAL;
 }
 
 BOOL DeleteFileW(LPCWSTR path) {
@@ -191,9 +249,110 @@ DWORD GetFinalPathNameByHandleW(HANDLE file, LPWSTR path, DWORD size, DWORD /*fl
     const ssize_t length =
         fd >= 0 ? ::readlink(("/proc/self/fd/" + std::to_string(fd)).c_str(), native, sizeof native) : -1;
     if (length <= 0 || static_cast<size_t>(length) >= sizeof native) return failWith(ERROR_INVALID_HANDLE);
-    const std::wstring wide = standin::fromUtf8(std::string(native, static_cast<size_t>(length)));
+    // The kernel names a replaced or removed file, and a pipe, by names no
+    // one gave ("t.vlb (deleted)"): only a name that still leads to the open
+    // file is its path.
+    const std::string name(native, static_cast<size_t>(length));
+    struct stat open {};
+    struct stat named {};
+    if (::fstat(static_cast<int>(fd), &open) != 0 || ::stat(name.c_str(), &named) != 0 ||
+        open.st_dev != named.st_dev || open.st_ino != named.st_ino) {
+        return failWith(ERROR_FILE_NOT_FOUND);
+    }
+    const std::wstring wide = standin::fromUtf8(name);
     if (path == nullptr || size <= wide.size()) return static_cast<DWORD>(wide.size() + 1);
     wide.copy(path, wide.size());
     path[wide.size()] = L'\0';
     return static_cast<DWORD>(wide.size());
 }
+
+namespace {
+
+// Handles of CreateFileW: descriptors lifted clear of the process handles
+// (from 0x1000 up), kept here until CloseHandle.
+constexpr intptr_t kFileHandleBase = intptr_t(1) << 40;
+
+std::mutex& fileHandlesMutex() {
+    static std::mutex mutex;
+    return mutex;
+}
+
+std::set<intptr_t>& fileHandles() {
+    static std::set<intptr_t> handles;
+    return handles;
+}
+
+// The descriptor behind a CreateFileW handle, or -1.
+int descriptorOf(HANDLE handle) {
+    const intptr_t value = reinterpret_cast<intptr_t>(handle);
+    std::lock_guard<std::mutex> lock(fileHandlesMutex());
+    return fileHandles().count(value) != 0 ? static_cast<int>(value - kFileHandleBase) : -1;
+}
+
+}  // namespace
+
+HANDLE CreateFileW(LPCWSTR name, DWORD, DWORD, struct _SECURITY_ATTRIBUTES*, DWORD disposition, DWORD flags,
+                   HANDLE) {
+    if (standin::consumeFailure("CreateFileW")) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return INVALID_HANDLE_VALUE;
+    }
+    const std::string native = name != nullptr ? standin::nativePath(name) : std::string();
+    if (disposition != OPEN_EXISTING || native.empty()) {
+        SetLastError(native.empty() ? ERROR_FILE_NOT_FOUND : ERROR_INVALID_PARAMETER);
+        return INVALID_HANDLE_VALUE;
+    }
+    const int noFollow = (flags & FILE_FLAG_OPEN_REPARSE_POINT) != 0 ? O_NOFOLLOW : 0;
+    const int fd = ::open(native.c_str(), O_PATH | O_CLOEXEC | noFollow);
+    if (fd < 0) {
+        SetLastError(windowsError(errno));
+        return INVALID_HANDLE_VALUE;
+    }
+    std::lock_guard<std::mutex> lock(fileHandlesMutex());
+    fileHandles().insert(kFileHandleBase + fd);
+    return reinterpret_cast<HANDLE>(kFileHandleBase + fd);
+}
+
+BOOL DeviceIoControl(HANDLE device, DWORD code, LPVOID, DWORD, LPVOID out, DWORD outSize, LPDWORD returned,
+                     LPVOID) {
+    if (standin::consumeFailure("DeviceIoControl")) return failWith(ERROR_ACCESS_DENIED);
+    const int fd = descriptorOf(device);
+    if (fd < 0) return failWith(ERROR_INVALID_HANDLE);
+    if (code != FSCTL_GET_REPARSE_POINT || out == nullptr) return failWith(ERROR_INVALID_PARAMETER);
+    char text[4096];
+    const ssize_t length = ::readlinkat(fd, "", text, sizeof text);
+    if (length < 0 || static_cast<size_t>(length) >= sizeof text) return failWith(ERROR_NOT_A_REPARSE_POINT);
+    // The print name alone, as Windows' own links made without a
+    // substitute name carry it: the substitute name is empty.
+    const std::wstring wide = standin::fromUtf8(std::string(text, static_cast<size_t>(length)));
+    const std::size_t bytes = wide.size() * sizeof(WCHAR);
+    const std::size_t head = offsetof(SymbolicLinkReparseData, PathBuffer);
+    if (bytes > 0xFFFF - 12) return failWith(ERROR_NOT_A_REPARSE_POINT);
+    if (head + bytes > outSize) return failWith(ERROR_MORE_DATA);
+    SymbolicLinkReparseData data{};
+    data.ReparseTag = IO_REPARSE_TAG_SYMLINK;
+    data.ReparseDataLength = static_cast<WORD>(12 + bytes);
+    data.PrintNameLength = static_cast<WORD>(bytes);
+    data.Flags = text[0] == '/' ? 0 : SYMLINK_FLAG_RELATIVE;
+    std::memcpy(out, &data, head);
+    std::memcpy(static_cast<char*>(out) + head, wide.data(), bytes);
+    if (returned != nullptr) *returned = static_cast<DWORD>(head + bytes);
+    return 1;
+}
+
+namespace standin {
+
+bool closeFileHandle(HANDLE handle) {
+    const intptr_t value = reinterpret_cast<intptr_t>(handle);
+    std::lock_guard<std::mutex> lock(fileHandlesMutex());
+    if (fileHandles().erase(value) == 0) return false;
+    ::close(static_cast<int>(value - kFileHandleBase));
+    return true;
+}
+
+std::size_t openFileHandles() {
+    std::lock_guard<std::mutex> lock(fileHandlesMutex());
+    return fileHandles().size();
+}
+
+}  // namespace standin

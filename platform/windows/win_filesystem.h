@@ -3,6 +3,7 @@
 // Status modes carry Windows' type bits only (_S_IFDIR, _S_IFREG, _S_IFCHR,
 // _S_IFIFO), so a test of S_IFDIR means "directory" and nothing else.
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <sys/stat.h>
@@ -79,8 +80,30 @@ int64_t _ftelli64(FILE* stream);
 #ifndef ERROR_ALREADY_EXISTS
 #define ERROR_ALREADY_EXISTS 183L
 #endif
+#ifndef ERROR_INVALID_PARAMETER
+#define ERROR_INVALID_PARAMETER 87L
+#endif
+// Windows refuses to replace a read-only file: here one without its owner's
+// write bit, whoever asks (Windows' read-only attribute binds every user).
+// Without MOVEFILE_REPLACE_EXISTING a target that exists, or comes to exist
+// meanwhile, is never replaced.
 BOOL MoveFileExW(LPCWSTR existing, LPCWSTR target, DWORD flags);
 BOOL DeleteFileW(LPCWSTR path);
+
+// Replaces an existing file by another in one step, as MoveFileExW does,
+// while the file keeps what belonged to the one it replaces: its
+// permissions (here the mode) and, where the caller may give it, its owner.
+// A read-only replaced file is refused (ERROR_ACCESS_DENIED), as a missing
+// one (ERROR_FILE_NOT_FOUND); a mode that cannot be given fails unless
+// REPLACEFILE_IGNORE_MERGE_ERRORS; a replacement that cannot take the place
+// fails with ERROR_UNABLE_TO_MOVE_REPLACEMENT and keeps its own name. Backup
+// files are not made here: a backup name fails with ERROR_INVALID_PARAMETER.
+#define REPLACEFILE_WRITE_THROUGH 0x1
+#define REPLACEFILE_IGNORE_MERGE_ERRORS 0x2
+#define REPLACEFILE_IGNORE_ACL_ERRORS 0x4
+#define ERROR_UNABLE_TO_MOVE_REPLACEMENT 1176L
+BOOL ReplaceFileW(LPCWSTR replaced, LPCWSTR replacement, LPCWSTR backup, DWORD flags, LPVOID exclude,
+                  LPVOID reserved);
 
 // The Windows handle behind a C-runtime descriptor: here the descriptor
 // itself; -1 with EBADF when it is not open.
@@ -99,8 +122,73 @@ DWORD GetFileType(HANDLE file);
 
 // The full path of the file open behind `file`, links resolved. The count
 // of characters written without the NUL; when `size` is too small, the size
-// needed with the NUL; 0 with the last error on failure.
+// needed with the NUL; 0 with the last error on failure. A file that no
+// longer has that name (removed or replaced while open) has no path to
+// give: ERROR_FILE_NOT_FOUND.
 #define FILE_NAME_NORMALIZED 0x0
 #define VOLUME_NAME_DOS 0x0
 DWORD GetFinalPathNameByHandleW(HANDLE file, LPWSTR path, DWORD size, DWORD flags);
+
+// What a name stands for (links followed): FILE_ATTRIBUTE_DIRECTORY, or
+// FILE_ATTRIBUTE_NORMAL for anything else, with FILE_ATTRIBUTE_READONLY for
+// a file without its owner's write bit. INVALID_FILE_ATTRIBUTES with the
+// last error otherwise: ERROR_FILE_NOT_FOUND for a free name,
+// ERROR_FILENAME_EXCED_RANGE for one too long to be a name.
+#define INVALID_FILE_ATTRIBUTES (static_cast<DWORD>(-1))
+#define FILE_ATTRIBUTE_READONLY 0x01
+#define FILE_ATTRIBUTE_DIRECTORY 0x10
+#define FILE_ATTRIBUTE_NORMAL 0x80
+#define ERROR_FILENAME_EXCED_RANGE 206L
+DWORD GetFileAttributesW(LPCWSTR name);
+
+// Opens what a name stands for, to ask about it through DeviceIoControl:
+// only existing entries (OPEN_EXISTING, anything else fails with
+// ERROR_INVALID_PARAMETER); with FILE_FLAG_OPEN_REPARSE_POINT a link is
+// opened as itself, not as the file it names. The handle is for
+// DeviceIoControl and CloseHandle only; INVALID_HANDLE_VALUE with the last
+// error on failure.
+#define INVALID_HANDLE_VALUE (reinterpret_cast<HANDLE>(static_cast<intptr_t>(-1)))
+#define FILE_READ_ATTRIBUTES 0x0080
+#define FILE_SHARE_READ 0x1
+#define FILE_SHARE_WRITE 0x2
+#define FILE_SHARE_DELETE 0x4
+#define OPEN_EXISTING 3
+#define FILE_FLAG_BACKUP_SEMANTICS 0x02000000
+#define FILE_FLAG_OPEN_REPARSE_POINT 0x00200000
+HANDLE CreateFileW(LPCWSTR name, DWORD access, DWORD share, struct _SECURITY_ATTRIBUTES* security,
+                   DWORD disposition, DWORD flags, HANDLE templateFile);
+
+// FSCTL_GET_REPARSE_POINT on a handle of a link: what the link holds, in the
+// layout below (ERROR_NOT_A_REPARSE_POINT for anything else; ERROR_MORE_DATA
+// when `out` is too small). Other codes fail with ERROR_INVALID_PARAMETER.
+#define FSCTL_GET_REPARSE_POINT 0x000900A8
+#define IO_REPARSE_TAG_SYMLINK 0xA000000C
+#define SYMLINK_FLAG_RELATIVE 1
+#define MAXIMUM_REPARSE_DATA_BUFFER_SIZE (16 * 1024)
+#define ERROR_MORE_DATA 234L
+#define ERROR_NOT_A_REPARSE_POINT 4390L
+BOOL DeviceIoControl(HANDLE device, DWORD code, LPVOID in, DWORD inSize, LPVOID out, DWORD outSize,
+                     LPDWORD returned, LPVOID overlapped);
+
+namespace standin {
+// Closes a handle CreateFileW gave; false for any other handle.
+bool closeFileHandle(HANDLE handle);
+// How many handles CreateFileW gave are not closed yet.
+std::size_t openFileHandles();
+}  // namespace standin
 #endif  // _WIN32
+
+// What FSCTL_GET_REPARSE_POINT gives for a symbolic link: the head of the
+// driver kit's REPARSE_DATA_BUFFER, which <windows.h> leaves out. Offsets
+// and lengths count bytes from PathBuffer.
+struct SymbolicLinkReparseData {
+    DWORD ReparseTag;
+    WORD ReparseDataLength;
+    WORD Reserved;
+    WORD SubstituteNameOffset;
+    WORD SubstituteNameLength;
+    WORD PrintNameOffset;
+    WORD PrintNameLength;
+    DWORD Flags;
+    WCHAR PathBuffer[1];
+};

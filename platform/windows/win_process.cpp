@@ -5,6 +5,7 @@
 #include "platform/windows/win_process.h"
 
 #include "platform/windows/win_faults.h"
+#include "platform/windows/win_filesystem.h"
 #include "platform/windows/win_path.h"
 #include "platform/windows/win_text.h"
 #include "platform/windows/win_utf8.h"
@@ -306,6 +307,7 @@ BOOL STANDIN_CALL(CloseHandle)(HANDLE handle) {
     state.started.erase(handle);
     return CloseHandle(handle);
 #else
+    if (standin::closeFileHandle(handle)) return TRUE;
     SetLastError(ERROR_INVALID_HANDLE);
     return FALSE;
 #endif

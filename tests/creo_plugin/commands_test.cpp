@@ -235,7 +235,8 @@ TEST_F(Commands, ExportSaysWhetherItWroteTheFile) {
         {"no current model, earlier file", false, true, nullptr, &kNotWritten},
         {"the target cannot be opened", true, true, "_wfopen", &kNotWritten},
         {"the data cannot reach the disk", true, true, "_commit", &kNotWritten},
-        {"the file cannot take the target's place", true, true, "MoveFileExW", &kNotWritten},
+        {"the file cannot take the target's place", true, true, "ReplaceFileW", &kNotWritten},
+        {"the file cannot take its new name", true, false, "MoveFileExW", &kNotWritten},
     };
     startWithMode("automatic");
     const auto part = session().addPart(L"PLATE");

@@ -16,15 +16,26 @@
 #include "platform/windows/win_faults.h"
 #include "test_support.h"
 
+#ifndef _WIN32
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
 namespace {
 
 class SettingsSave : public testing_support::PluginTest {
 protected:
     ~SettingsSave() override { standin::clearFailures(); }
     // Files in the working folder beside the settings file and `besides`.
+    // Wine's ReplaceFileW makes a file of its own (rf*.tmp, through
+    // GetTempFileNameW) to hold the replaced file, and leaves it when
+    // another handle keeps the replace from happening: those are Wine's.
     bool leftovers(const std::string& besides = "") const {
         for (const auto& entry : std::filesystem::directory_iterator(folder_.path())) {
             const std::string name = entry.path().filename().string();
+#ifdef _WIN32
+            if (name.size() == 10 && name.compare(0, 2, "rf") == 0 && name.compare(6, 4, ".tmp") == 0) continue;
+#endif
             if (name != "vellora9_plugin_settings.xml" && name != besides) return true;
         }
         return false;
@@ -41,7 +52,7 @@ TEST_F(SettingsSave, ReplacesTheFileWithTheNewSettings) {
 }
 
 TEST_F(SettingsSave, AFailureOnTheWayLeavesTheEarlierFileWhole) {
-    for (const char* failing : {"MoveFileExW", "_wfopen"}) {
+    for (const char* failing : {"ReplaceFileW", "_wfopen"}) {
         PluginState& state = *getPluginState();
         state.settings.upAxis = 2;
         writeSettings(state);
@@ -109,6 +120,70 @@ TEST_F(SettingsSave, SavesAtOnceNeverShowAHalfFile) {
     EXPECT_EQ(bad, 0) << "of " << reads << " reads, the first: \"" << firstBad << "\"";
     EXPECT_FALSE(leftovers());
 }
+
+#ifndef _WIN32
+// The settings file stays as private, and as much its owner's, as it was.
+TEST_F(SettingsSave, ReplacedFileKeepsItsModeAndOwner) {
+    const bool root = ::geteuid() == 0;
+    const std::string path = (folder_.path() / "vellora9_plugin_settings.xml").string();
+    PluginState& state = *getPluginState();
+    for (const mode_t mode : {0600, 0640, 0755}) {
+        SCOPED_TRACE(std::to_string(mode));
+        writeSettings(state);
+        ASSERT_EQ(::chmod(path.c_str(), mode), 0);
+        if (root) {
+            ASSERT_EQ(::chown(path.c_str(), 12345, 23456), 0);
+        }
+        state.settings.upAxis = static_cast<int>(mode);
+        writeSettings(state);
+        EXPECT_NE(settingsFile().find("<upAxis>" + std::to_string(mode) + "</upAxis>"), std::string::npos);
+        struct stat status {};
+        ASSERT_EQ(::stat(path.c_str(), &status), 0);
+        EXPECT_EQ(status.st_mode & 07777, mode);
+        if (root) {
+            EXPECT_EQ(status.st_uid, 12345u);
+            EXPECT_EQ(status.st_gid, 23456u);
+        }
+        EXPECT_FALSE(leftovers());
+    }
+}
+
+// A read-only settings file is not replaced, as Windows refuses to, even
+// for a user who could write it: the save fails and leaves it as it was.
+TEST_F(SettingsSave, ReadOnlyFileIsRefusedAndUntouched) {
+    PluginState& state = *getPluginState();
+    writeSettings(state);
+    const std::string path = (folder_.path() / "vellora9_plugin_settings.xml").string();
+    ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
+    const std::string before = settingsFile();
+    state.settings.upAxis = 4;
+    writeSettings(state);
+    EXPECT_EQ(settingsFile(), before);
+    struct stat status {};
+    ASSERT_EQ(::stat(path.c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 07777, 0444u);
+    EXPECT_FALSE(leftovers());
+    EXPECT_EQ(state.settings.upAxis, 4) << "the settings stay in memory";
+}
+
+// A settings file that is a link stays one, whether or not its file exists.
+TEST_F(SettingsSave, LinkIsFollowedAndStays) {
+    const auto kept = folder_.path() / "kept";
+    ASSERT_TRUE(std::filesystem::create_directory(kept));
+    const auto link = folder_.path() / "vellora9_plugin_settings.xml";
+    ASSERT_EQ(::symlink("kept/settings.xml", link.c_str()), 0);
+    PluginState& state = *getPluginState();
+    for (const int axis : {3, 4}) {
+        state.settings.upAxis = axis;
+        writeSettings(state);
+        EXPECT_TRUE(std::filesystem::is_symlink(link));
+        EXPECT_NE(testing_support::readBytes(kept / "settings.xml").find("<upAxis>" + std::to_string(axis) + "</upAxis>"),
+                  std::string::npos);
+        EXPECT_FALSE(leftovers("kept"));
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(kept), std::filesystem::directory_iterator()), 1);
+    }
+}
+#endif
 
 #ifdef _WIN32
 // Plain paths stop short of MAX_PATH characters, and the name the save

@@ -32,16 +32,9 @@ using scene_test::readFile;
 
 const std::string kEarlier = "an earlier scene, which must survive\n";
 
-std::string headerBannerVersion() { return readFile(scene_test::goldenPath("wrapper_header.vlb")); }
+using scene_test::headerBannerVersion;
 
-std::vector<std::string> namesIn(const std::string& folder) {
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(testing_support::fsPath(folder))) {
-        names.push_back(entry.path().filename().u8string());
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-}
+using scene_test::namesIn;
 
 using FileReplace = scene_test::FileFactoryTest;
 
@@ -59,19 +52,23 @@ TEST_F(FileReplace, CompleteSceneReplacesTheEarlierFileAndLeavesNothingBeside) {
 }
 
 // A write that cannot reach the disk, or a file that cannot take the
-// target's place: the close fails as a close does, the partial file goes.
+// target's place (an earlier file is replaced, a new one moved there): the
+// close fails as a close does, the partial file goes.
 TEST_F(FileReplace, FailedEndLeavesTheEarlierFileByteForByte) {
     const struct {
         const char* failing;
         std::string reason;
+        bool earlier;
     } cases[] = {
-        {"_commit", "Bad file descriptor"},
-        {"MoveFileExW", "Permission denied"},
+        {"_commit", "Bad file descriptor", true},
+        {"ReplaceFileW", "Permission denied", true},
+        {"MoveFileExW", "Permission denied", false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.failing);
         const std::string path = dir_.file("scene.vlb");
-        testing_support::writeFile(path, kEarlier);
+        std::filesystem::remove(testing_support::fsPath(path));
+        if (c.earlier) testing_support::writeFile(path, kEarlier);
         ::testing::internal::CaptureStderr();
         nox::LightFileFactory factory(path);
         { nox::noxSceneapi_oo wrapper(&factory); }
@@ -84,8 +81,10 @@ TEST_F(FileReplace, FailedEndLeavesTheEarlierFileByteForByte) {
         }
         EXPECT_EQ(::testing::internal::GetCapturedStderr(), "closing file: " + c.reason + "\n");
         EXPECT_EQ(message, "could not close file");
-        EXPECT_EQ(readFile(path), kEarlier);
-        EXPECT_EQ(namesIn(dir_.path()), std::vector<std::string>{"scene.vlb"});
+        if (c.earlier) {
+            EXPECT_EQ(readFile(path), kEarlier);
+        }
+        EXPECT_EQ(namesIn(dir_.path()), c.earlier ? std::vector<std::string>{"scene.vlb"} : std::vector<std::string>{});
         EXPECT_NO_THROW(factory.release()) << "nothing is left to close";
     }
 }
@@ -97,7 +96,7 @@ TEST_F(FileReplace, FailedEndInTheDestructorIsOnlyReported) {
     EXPECT_NO_THROW({
         nox::LightFileFactory factory(path);
         nox::noxSceneapi_oo wrapper(&factory);
-        standin::failCall("MoveFileExW");
+        standin::failCall("ReplaceFileW");
     });
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), "closing file: Permission denied\n");
     EXPECT_EQ(readFile(path), kEarlier);
@@ -124,10 +123,7 @@ TEST_F(FileReplace, TargetThatCannotBeWrittenIsRefusedAndUntouched) {
     EXPECT_EQ(namesIn(dir_.path()), std::vector<std::string>{"scene.vlb"});
 }
 
-void writeEmpty(const std::string& name) {
-    nox::LightFileFactory factory(name);
-    nox::noxSceneapi_oo wrapper(&factory);
-}
+using scene_test::writeEmptyScene;
 
 #ifndef _WIN32
 TEST_F(FileReplace, ReadOnlyTargetIsRefusedAndUntouched) {
@@ -174,25 +170,31 @@ TEST_F(FileReplace, FolderThatTakesNoNewFilesHasItsFileWrittenInPlace) {
     testing_support::writeFile(path, kEarlier);
     ClosedFolder folder(dir_.path());
     if (!folder.closed()) GTEST_SKIP() << "chattr cannot make this folder immutable here";
-    EXPECT_NO_THROW(writeEmpty(path));
+    EXPECT_NO_THROW(writeEmptyScene(path));
     EXPECT_EQ(readFile(path), headerBannerVersion());
     EXPECT_EQ(namesIn(dir_.path()), std::vector<std::string>{"scene.vlb"});
 
     ::testing::internal::CaptureStderr();
-    EXPECT_THROW(writeEmpty(dir_.file("new.vlb")), std::runtime_error);
+    EXPECT_THROW(writeEmptyScene(dir_.file("new.vlb")), std::runtime_error);
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), "opening file: Operation not permitted\n");
     EXPECT_EQ(namesIn(dir_.path()), std::vector<std::string>{"scene.vlb"});
 }
 
-// A file name of nearly the longest a folder entry may have leaves no room
-// for the ending of the name beside it: that file is written in place.
-TEST_F(FileReplace, NameTooLongForTheFileBesideIsWrittenInPlace) {
+// A file name of nearly the longest a folder entry may have is written
+// beside all the same: the name beside is short whatever the target's.
+TEST_F(FileReplace, NameOfNearlyTheLongestKindIsWrittenBeside) {
     const std::string name = std::string(250, 'n') + ".vlb";
     for (const bool existing : {false, true}) {
         SCOPED_TRACE(existing ? "existing" : "new");
         const std::string path = dir_.file(name);
         if (existing) testing_support::writeFile(path, kEarlier);
-        EXPECT_NO_THROW(writeEmpty(path));
+        EXPECT_NO_THROW({
+            nox::LightFileFactory factory(path);
+            nox::noxSceneapi_oo wrapper(&factory);
+            EXPECT_EQ(namesIn(dir_.path()).size(), existing ? 2u : 1u);
+            if (existing) EXPECT_EQ(readFile(path), kEarlier) << "the target is not touched while the scene is written";
+            else EXPECT_FALSE(testing_support::pathExists(path)) << "the scene is written beside the target";
+        });
         EXPECT_EQ(readFile(path), headerBannerVersion());
         EXPECT_EQ(namesIn(dir_.path()), std::vector<std::string>{name});
     }
@@ -205,7 +207,7 @@ TEST_F(FileReplace, LinkIsFollowedAndTheFileItNamesReplaced) {
     testing_support::writeFile(real, kEarlier);
     const std::string link = dir_.file("link.vlb");
     ASSERT_EQ(::symlink("real/scene.vlb", link.c_str()), 0);
-    writeEmpty(link);
+    writeEmptyScene(link);
     struct stat status {};
     ASSERT_EQ(::lstat(link.c_str(), &status), 0);
     EXPECT_TRUE(S_ISLNK(status.st_mode));
@@ -216,8 +218,7 @@ TEST_F(FileReplace, LinkIsFollowedAndTheFileItNamesReplaced) {
 
 // A disk that runs full while the scene is written: the file size limit
 // fails the writes as a full disk would, in a child process of its own.
-TEST_F(FileReplace, DiskRunningFullLeavesTheEarlierFile) {
-    const std::string path = dir_.file("scene.vlb");
+void expectDiskRunningFullKeepsTheEarlierFile(const std::string& path) {
     testing_support::writeFile(path, kEarlier);
     std::fflush(nullptr);
     const pid_t pid = fork();
@@ -246,7 +247,16 @@ TEST_F(FileReplace, DiskRunningFullLeavesTheEarlierFile) {
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0) << "the close reports the failure";
     EXPECT_EQ(readFile(path), kEarlier);
-    EXPECT_EQ(namesIn(dir_.path()), std::vector<std::string>{"scene.vlb"});
+}
+
+// Whatever the length of the name, the earlier file stays whole.
+TEST_F(FileReplace, DiskRunningFullLeavesTheEarlierFile) {
+    for (const std::string& name : {std::string("scene.vlb"), std::string(246, 'n') + ".vlb"}) {
+        SCOPED_TRACE(name.size());
+        expectDiskRunningFullKeepsTheEarlierFile(dir_.file(name));
+        EXPECT_EQ(namesIn(dir_.path()), std::vector<std::string>{name});
+        std::filesystem::remove(dir_.file(name));
+    }
 }
 #endif
 

@@ -30,13 +30,8 @@ using scene_test::TempDir;
 const std::string kHeader =
     "//---corvan:dal:7---\n//---import:dal:1---\n//---id:1---\n// This is a Vellora scene file\n\n";
 
-std::string headerBannerVersion() { return readFile(scene_test::goldenPath("wrapper_header.vlb")); }
-
-// What a wrapper on a factory of this name leaves behind.
-void writeEmptyScene(const std::string& name) {
-    nox::LightFileFactory factory(name);
-    nox::noxSceneapi_oo wrapper(&factory);
-}
+using scene_test::headerBannerVersion;
+using scene_test::writeEmptyScene;
 
 bool exists(const std::string& path) { return testing_support::pathExists(path); }
 

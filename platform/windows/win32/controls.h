@@ -22,6 +22,8 @@ FILE* vellora_wfsopen(const wchar_t* path, const wchar_t* mode, int shareFlag);
 int vellora_fseeki64(FILE* stream, int64_t offset, int origin);
 int64_t vellora_ftelli64(FILE* stream);
 BOOL vellora_MoveFileExW(LPCWSTR existing, LPCWSTR replacement, DWORD flags);
+BOOL vellora_ReplaceFileW(LPCWSTR replaced, LPCWSTR replacement, LPCWSTR backup, DWORD flags, LPVOID exclude,
+                          LPVOID reserved);
 BOOL vellora_DeleteFileW(LPCWSTR path);
 int vellora_commit(int fd);
 DWORD vellora_GetFileType(HANDLE file);
@@ -63,6 +65,7 @@ LSTATUS vellora_RegCloseKey(HKEY key);
 #define _fseeki64(...) vellora_fseeki64(__VA_ARGS__)
 #define _ftelli64(...) vellora_ftelli64(__VA_ARGS__)
 #define MoveFileExW(...) vellora_MoveFileExW(__VA_ARGS__)
+#define ReplaceFileW(...) vellora_ReplaceFileW(__VA_ARGS__)
 #define DeleteFileW(...) vellora_DeleteFileW(__VA_ARGS__)
 #define _commit(...) vellora_commit(__VA_ARGS__)
 #define GetFileType(...) vellora_GetFileType(__VA_ARGS__)

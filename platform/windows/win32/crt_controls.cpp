@@ -64,6 +64,19 @@ BOOL vellora_MoveFileExW(LPCWSTR existing, LPCWSTR replacement, DWORD flags) {
     return FALSE;
 }
 
+BOOL vellora_ReplaceFileW(LPCWSTR replaced, LPCWSTR replacement, LPCWSTR backup, DWORD flags, LPVOID exclude,
+                          LPVOID reserved) {
+    if (beyondMaxPath(replaced) || beyondMaxPath(replacement)) {
+        SetLastError(ERROR_FILENAME_EXCED_RANGE);
+        return FALSE;
+    }
+    if (!standin::consumeFailure("ReplaceFileW")) {
+        return ReplaceFileW(replaced, replacement, backup, flags, exclude, reserved);
+    }
+    SetLastError(ERROR_ACCESS_DENIED);
+    return FALSE;
+}
+
 BOOL vellora_DeleteFileW(LPCWSTR path) {
     if (!standin::consumeFailure("DeleteFileW")) return DeleteFileW(path);
     SetLastError(ERROR_ACCESS_DENIED);
