@@ -118,7 +118,8 @@ TEST(RendererChecks, TheIdleTimeWaitsForTheCheck) {
     EXPECT_EQ(converse(port, liveScene(kGoodScene)), stored(pid, kGoodScene));
     std::this_thread::sleep_for(std::chrono::milliseconds(1500));
     EXPECT_FALSE(TempInstallation::waitForExit(pid, 0)) << "ended while it checked";
-    EXPECT_EQ(sceneOnceChecked(port).find("checking"), std::string::npos);
+    const std::string xml = sceneOnceChecked(port);
+    EXPECT_EQ(xml.rfind("<vellora_scene>\n <scene>\n", 0), 0u) << "the check's end not awaited: " << xml;
     EXPECT_TRUE(livelink_test::fileExists(picturePath(install, pid, 1)));
     EXPECT_TRUE(TempInstallation::waitForExit(pid, kExitBoundMs));
 }
