@@ -7,9 +7,10 @@
 //                             preview drawn) and the summary the host prints
 //                             after each export, in alternating turns of
 //                             each iteration; counters: ratio = check time /
-//                             summary time (the check keeping pace: about 1),
-//                             read_ratio = the read back alone / summary
-//                             time, scene_bytes
+//                             summary time (the check also holds the whole
+//                             scene and draws it: a few), read_ratio = the
+//                             read back alone / summary time, check_s and
+//                             summary_s per run, scene_bytes
 //
 // The scene and its picture go to files in /dev/shm.
 
