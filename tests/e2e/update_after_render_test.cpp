@@ -50,10 +50,9 @@ protected:
 
     // Triangles sent for the n-th group of the model in the renderer's n-th scene.
     static std::vector<std::size_t> trianglesPerGroup(const TempInstallation& install, pid_t renderer, int scene) {
+        const renderer::Scene read = readBack(install.storedScene(renderer, scene));
         std::vector<std::size_t> counts;
-        for (const renderer::Group& group : modelGroup(readBack(install.storedScene(renderer, scene))).groups) {
-            counts.push_back(trianglesBelow(group));
-        }
+        for (const renderer::Group& group : modelGroup(read).groups) counts.push_back(trianglesBelow(group));
         return counts;
     }
 };
