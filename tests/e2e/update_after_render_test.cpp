@@ -34,7 +34,7 @@ constexpr DWORD kSleepDivisor = 4;
 // A short limit for a stopped renderer, so that a broken link shows at once.
 constexpr char kShortLimitMs[] = "500";
 // A check that outlasts the test.
-constexpr char kEndlessCheckMs[] = "600000";
+constexpr char kEndlessCheckMs[] = "60000";
 
 class UpdateAfterRender : public route_test::RouteTest {
 protected:

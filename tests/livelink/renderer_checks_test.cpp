@@ -27,7 +27,7 @@ constexpr int kExitBoundMs = 10000;
 // How long the live library's scene query waits for its answer.
 constexpr int kQueryLimitMs = 2000;
 // A check that outlasts every test here.
-constexpr char kEndlessCheckMs[] = "600000";
+constexpr char kEndlessCheckMs[] = "60000";
 
 const std::string kGoodScene = "version 9\n\ngroup \"Bracket\" {\n}\n";
 const std::string kBadScene = "group \"a\" {\n";
