@@ -66,7 +66,9 @@ std::wstring quoted(const std::wstring& argument) {
 }
 
 // Starts the check with the pipe's write end as its standard output, the
-// only handle it inherits.
+// only handle it inherits, and without a console: it writes only to its
+// pipe, and a console of its own is one more process (Wine's conhost) that
+// can outlive a check ended early, holding what the renderer inherited.
 bool startCheck(const std::wstring& program, const std::wstring& commandLine, HANDLE output, OwnedHandle& process) {
     SIZE_T listSize = 0;
     InitializeProcThreadAttributeList(nullptr, 1, 0, &listSize);
@@ -87,7 +89,7 @@ bool startCheck(const std::wstring& program, const std::wstring& commandLine, HA
         PROCESS_INFORMATION info{};
         started = !program.empty() &&
                   CreateProcessW(program.c_str(), line.data(), nullptr, nullptr, TRUE,
-                                 CREATE_NO_WINDOW | EXTENDED_STARTUPINFO_PRESENT, nullptr, nullptr,
+                                 DETACHED_PROCESS | EXTENDED_STARTUPINFO_PRESENT, nullptr, nullptr,
                                  &startup.StartupInfo, &info);
         if (started) {
             CloseHandle(info.hThread);
