@@ -39,10 +39,11 @@ std::string xmlAttribute(const std::string& text) {
     return out;
 }
 
-std::string sceneXml(int versionMajor, const ModelSets& sets, const std::string& status) {
+std::string sceneXml(int versionMajor, const ModelSets& sets, const std::string& status, size_t checking) {
     const bool nested = versionMajor >= 7;
     std::string xml = "<vellora_scene>\n <scene";
     if (!status.empty()) xml += " status=\"" + xmlAttribute(status) + "\"";
+    if (checking > 0) xml += " checking=\"" + std::to_string(checking) + "\"";
     xml += ">\n";
     const std::string indent = nested ? "   " : "  ";
     if (nested) xml += "  <modelsets>\n";

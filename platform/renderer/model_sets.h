@@ -31,8 +31,11 @@ private:
 // <vellora_scene><scene>[<modelsets>]<modelset name=".." modelset="active">
 // <group name=".."/></modelset>...[</modelsets>]</scene></vellora_scene>;
 // the <modelsets> level exists from version 7 on. A status, when there is
-// one, stands in the scene element's "status" attribute.
-std::string sceneXml(int versionMajor, const ModelSets& sets, const std::string& status = std::string());
+// one, stands in the scene element's "status" attribute, and the count of
+// stored scenes still being checked, when there are any, in its "checking"
+// attribute.
+std::string sceneXml(int versionMajor, const ModelSets& sets, const std::string& status = std::string(),
+                     size_t checking = 0);
 
 // Attribute text with the XML specials and control bytes as references;
 // other bytes, those of 0x80 and above included, pass unchanged.

@@ -4,6 +4,7 @@
 //   vellora_renderer [--version N] [--port P | --ports A-B] [--announce-dir D]
 //                    [--scene-dir D] [--idle-ms N] [--request-timeout-ms N]
 //                    [--max-scene-bytes N] [--no-announce] [--refuse-live]
+//                    [--stall-in-scene N] [--exit-in-scene N] [--check-delay-ms N]
 //                    [--modelset NAME]... [--inactive-modelset NAME]...
 //
 // Started with no arguments (as the scene library launches it) it takes its
@@ -18,7 +19,6 @@
 
 #include <csignal>
 #include <cstdio>
-#include <cstring>
 #include <string>
 
 namespace {
@@ -54,9 +54,7 @@ int main(int argc, char** argv) {
     std::setvbuf(stderr, nullptr, _IONBF, 0);
 #ifdef _WIN32
     // The renderer's own child process that checks one stored scene.
-    if (argc == 4 && std::strcmp(argv[1], renderer::kCheckSceneOption) == 0) {
-        return renderer::reportSceneCheck(argv[2], argv[3]);
-    }
+    if (renderer::isSceneCheckCommand(argc, argv)) return renderer::reportSceneCheck(argv);
 #endif
     renderer::RendererOptions options;
     std::string error;

@@ -98,6 +98,9 @@ bool parseOptions(int argc, char** argv, RendererOptions& options, std::string& 
             if (!parseNumber(value, 1, 1000000, number)) return fail(error, "bad " + option);
             (option == "--stall-in-scene" ? options.stall_in_scene : options.exit_in_scene) =
                 static_cast<unsigned>(number);
+        } else if (option == "--check-delay-ms") {
+            if (!parseNumber(value, 0, 600000, number)) return fail(error, "bad --check-delay-ms");
+            options.check_delay_ms = static_cast<int>(number);
         } else if (option == "--modelset") {
             options.active_sets.push_back(value);
         } else if (option == "--inactive-modelset") {

@@ -25,6 +25,8 @@ struct RendererOptions {
     // nothing, as a stopped process), or ends at once, as a killed one.
     unsigned stall_in_scene = 0;
     unsigned exit_in_scene = 0;
+    // For tests: each check of a stored scene waits this long before it reads.
+    int check_delay_ms = 0;
     std::vector<std::string> active_sets;    // model sets shown from the start
     std::vector<std::string> inactive_sets;
 };

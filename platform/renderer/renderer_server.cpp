@@ -2,7 +2,7 @@
 
 #include "platform/livelink/announcement.h"
 #include "platform/livelink/wire_protocol.h"
-#include "platform/renderer/scene_check.h"
+#include "platform/renderer/received_scene_file.h"
 #include "platform/renderer/scene_outline.h"
 
 #include <algorithm>
@@ -102,11 +102,9 @@ struct RendererServer::Connection {
     Socket socket = kNoSocket;
     Phase phase = Phase::Request;
     std::string request;
-    FILE* scene = nullptr;
-    std::string scenePath;
+    ReceivedSceneFile scene;
     unsigned sceneNumber = 0;
     uint64_t received = 0;
-    bool storing = true;
     SceneOutline outline;
     std::string out;
     size_t sent = 0;
@@ -115,13 +113,17 @@ struct RendererServer::Connection {
     int64_t phaseSinceMs = 0;
 };
 
-RendererServer::RendererServer(RendererOptions options) : options_(std::move(options)) {
+RendererServer::RendererServer(RendererOptions options)
+    : options_(std::move(options)), checks_(options_.check_delay_ms) {
     for (const std::string& name : options_.active_sets) modelSets_.add(name, true);
     for (const std::string& name : options_.inactive_sets) modelSets_.add(name, false);
 }
 
 RendererServer::~RendererServer() {
     for (auto& connection : connections_) closeConnection(*connection);
+    for (const unsigned number : checks_.stop()) {
+        std::fprintf(stderr, "vellora_renderer: scene %u not checked: the renderer stopped\n", number);
+    }
     livelink::closeSocket(listener_);
     if (!announcement_.empty()) std::remove(announcement_.c_str());
 }
@@ -155,25 +157,32 @@ void RendererServer::run(volatile std::sig_atomic_t* stop) {
         const int64_t now = nowMs();
         // A scene being received keeps the renderer up however long the
         // sender thinks between its calls; its end (or its sender's) ends it.
+        // So does a scene being checked.
         for (const auto& connection : connections_) {
             if (connection->phase == Connection::Phase::Scene) lastActivityMs_ = now;
         }
+        if (checks_.pending() > 0) lastActivityMs_ = now;
         const int64_t idleLeft = options_.idle_ms - (now - lastActivityMs_);
         if (idleLeft <= 0) break;
         polled.clear();
-        // At the connection limit, newcomers wait in the listen queue.
-        const short listening = connections_.size() < kMaxConnections ? POLLIN : 0;
+        // At the connection limit, or with as many scenes waiting for their
+        // check as are kept, newcomers wait in the listen queue.
+        const short listening = connections_.size() < kMaxConnections && checks_.hasRoom() ? POLLIN : 0;
         polled.push_back(pollfd{listener_, listening, 0});
         for (auto& connection : connections_) {
             short events = connection->peerClosed ? 0 : POLLIN;
             if (connection->phase == Connection::Phase::Reply) events |= POLLOUT;
             polled.push_back(pollfd{connection->socket, events, 0});
         }
-        const int ready =
-            livelink::pollSockets(polled.data(), polled.size(), static_cast<int>(std::min<int64_t>(idleLeft, 200)));
+        // The running check's report wakes the loop as a socket does.
+        pollfd check{};
+        if (checks_.pollEntry(check)) polled.push_back(check);
+        int waitMs = static_cast<int>(std::min<int64_t>(idleLeft, 200));
+        if (checks_.lookAgainWithinMs() >= 0) waitMs = std::min(waitMs, checks_.lookAgainWithinMs());
+        const int ready = livelink::pollSockets(polled.data(), polled.size(), waitMs);
         if (ready < 0 && livelink::lastSocketError() != SocketError::Interrupted) break;
         // Connections are only added after this pass, so indices stay valid.
-        for (size_t i = 1; ready > 0 && i < polled.size(); ++i) {
+        for (size_t i = 1; ready > 0 && i <= connections_.size(); ++i) {
             Connection& connection = *connections_[i - 1];
             if (polled[i].revents & (POLLIN | POLLHUP | POLLERR)) readFrom(connection);
             if (connection.socket != kNoSocket && (polled[i].revents & POLLOUT)) writeTo(connection);
@@ -191,12 +200,13 @@ void RendererServer::run(volatile std::sig_atomic_t* stop) {
         connections_.erase(std::remove_if(connections_.begin(), connections_.end(),
                                           [](const std::unique_ptr<Connection>& c) { return c->socket == kNoSocket; }),
                            connections_.end());
+        recordChecks();
         if (ready > 0 && (polled[0].revents & POLLIN)) acceptAll();
     }
 }
 
 void RendererServer::acceptAll() {
-    while (connections_.size() < kMaxConnections) {
+    while (connections_.size() < kMaxConnections && checks_.hasRoom()) {
         const Socket socket = livelink::acceptConnection(listener_);
         if (socket == kNoSocket) return;
         lastActivityMs_ = nowMs();
@@ -216,8 +226,6 @@ void RendererServer::readFrom(Connection& connection) {
             if (reason == SocketError::Interrupted) continue;
             if (reason == SocketError::WouldBlock) return;
             // Reset by the peer: what arrived of a scene is kept.
-            if (connection.scene != nullptr) std::fclose(connection.scene);
-            connection.scene = nullptr;
             closeConnection(connection);
             return;
         }
@@ -263,10 +271,8 @@ void RendererServer::handleRequest(Connection& connection, const std::string& li
         }
         const std::string path = options_.scene_dir + "/renderer_" + std::to_string(processId()) + "_scene_" +
                                  std::to_string(++scenesReceived_) + ".txt";
-        connection.scenePath = path;
         connection.sceneNumber = scenesReceived_;
-        connection.scene = std::fopen(path.c_str(), "wb");
-        if (connection.scene == nullptr) {
+        if (!connection.scene.open(path)) {
             std::fprintf(stderr, "vellora_renderer: cannot store scene in %s\n", path.c_str());
             closeConnection(connection);
             return;
@@ -278,7 +284,7 @@ void RendererServer::handleRequest(Connection& connection, const std::string& li
             closeConnection(connection);
         }
     } else if (line == livelink::kSceneRequest) {
-        reply(connection, sceneXml(options_.version_major, modelSets_, sceneStatus_));
+        reply(connection, sceneXml(options_.version_major, modelSets_, sceneStatus_, checks_.pending()));
     } else if (line == livelink::kPingRequest) {
         reply(connection, "PONG " + std::to_string(options_.version_major) + " " + std::to_string(processId()) + " " +
                               std::to_string(port_) + "\n");
@@ -299,40 +305,40 @@ void RendererServer::receiveScene(Connection& connection, const char* data, size
     if (connection.received + size > options_.max_scene_bytes) {
         // Too big to keep: what fits stays stored, the sender is cut off.
         const size_t fits = static_cast<size_t>(options_.max_scene_bytes - connection.received);
-        std::fwrite(data, 1, fits, connection.scene);
-        std::fclose(connection.scene);
-        connection.scene = nullptr;
+        connection.scene.write(data, fits);
+        connection.scene.end();
         std::fprintf(stderr, "vellora_renderer: scene beyond %llu bytes cut off\n",
                      static_cast<unsigned long long>(options_.max_scene_bytes));
         closeConnection(connection);
         return;
     }
     connection.received += size;
-    if (connection.storing && std::fwrite(data, 1, size, connection.scene) != size) connection.storing = false;
+    connection.scene.write(data, size);
     std::vector<std::string> opened;
     connection.outline.feed(data, size, opened);
     for (const std::string& name : opened) modelSets_.add(name, true);
 }
 
 void RendererServer::finishScene(Connection& connection) {
-    const bool stored = std::fclose(connection.scene) == 0 && connection.storing;
-    connection.scene = nullptr;
-    if (!stored) std::fprintf(stderr, "vellora_renderer: scene %u not fully stored\n", scenesReceived_);
+    // Under its own name before the reply: whoever the reply reaches finds
+    // the whole scene there.
+    const bool stored = connection.scene.end();
+    if (!stored) std::fprintf(stderr, "vellora_renderer: scene %u not fully stored\n", connection.sceneNumber);
     reply(connection, std::string(livelink::kStoredReply) + " " + std::to_string(connection.received) + "\n");
-    // After the reply, so that the sender need not wait for the check; a
-    // query that follows is answered once the check has ended.
-    if (stored) readBack(connection.scenePath, connection.sceneNumber);
+    if (stored) checks_.add(connection.scene.path(), connection.sceneNumber);
 }
 
 // A scene that does not read back is reported, in the log and in the status
 // of every later scene query; one that does gets its preview picture.
-void RendererServer::readBack(const std::string& path, unsigned number) {
-    const SceneCheck check = checkStoredScene(path, path.substr(0, path.size() - 4) + ".png");
-    if (!check.readsBack) {
-        sceneStatus_ = "scene " + std::to_string(number) + " does not read back: " + check.problem;
-        std::fprintf(stderr, "vellora_renderer: %s\n", sceneStatus_.c_str());
-    } else if (!check.problem.empty()) {
-        std::fprintf(stderr, "vellora_renderer: scene %u: %s\n", number, check.problem.c_str());
+void RendererServer::recordChecks() {
+    for (const CheckOutcome& outcome : checks_.collect()) {
+        lastActivityMs_ = nowMs();
+        if (!outcome.check.readsBack) {
+            sceneStatus_ = "scene " + std::to_string(outcome.number) + " does not read back: " + outcome.check.problem;
+            std::fprintf(stderr, "vellora_renderer: %s\n", sceneStatus_.c_str());
+        } else if (!outcome.check.problem.empty()) {
+            std::fprintf(stderr, "vellora_renderer: scene %u: %s\n", outcome.number, outcome.check.problem.c_str());
+        }
     }
 }
 
@@ -367,8 +373,7 @@ void RendererServer::writeTo(Connection& connection) {
 }
 
 void RendererServer::closeConnection(Connection& connection) {
-    if (connection.scene != nullptr) std::fclose(connection.scene);
-    connection.scene = nullptr;
+    connection.scene.end();
     livelink::closeSocket(connection.socket);
     connection.socket = kNoSocket;
 }

@@ -1,9 +1,10 @@
 #pragma once
 // The renderer's one loop: listens on a loopback port, stores every live
-// scene it receives, reads it back and draws its preview beside it, answers
-// scene queries, and stops when asked, when
-// signalled or after its idle time. One thread, non-blocking sockets, a
-// bounded number of connections and bounded buffers per connection.
+// scene it receives, has it read back and its preview drawn beside it by a
+// check that runs beside the loop, answers scene queries meanwhile, and
+// stops when asked, when signalled or after its idle time. One thread,
+// non-blocking sockets, a bounded number of connections and bounded buffers
+// per connection.
 
 #include <csignal>
 #include <cstdint>
@@ -14,6 +15,7 @@
 #include "platform/livelink/socket_calls.h"
 #include "platform/renderer/model_sets.h"
 #include "platform/renderer/renderer_options.h"
+#include "platform/renderer/scene_checks.h"
 
 namespace renderer {
 
@@ -42,7 +44,7 @@ private:
     void handleRequest(Connection& connection, const std::string& line);
     void receiveScene(Connection& connection, const char* data, size_t size);
     void finishScene(Connection& connection);
-    void readBack(const std::string& path, unsigned number);
+    void recordChecks();
     void reply(Connection& connection, const std::string& text);
     void closeConnection(Connection& connection);
 
@@ -53,6 +55,7 @@ private:
     ModelSets modelSets_;
     unsigned scenesReceived_ = 0;
     std::string sceneStatus_;  // names the last scene that did not read back
+    SceneChecks checks_;
     bool quitRequested_ = false;
     int64_t lastActivityMs_ = 0;
     std::vector<std::unique_ptr<Connection>> connections_;

@@ -3,9 +3,21 @@
 #include "platform/renderer/scene_model.h"
 #include "platform/renderer/scene_preview.h"
 
+#include <chrono>
+#include <thread>
+
 namespace renderer {
 
-std::string sceneCheckReport(const std::string& scenePath, const std::string& picturePath) {
+SceneCheck checkStoredScene(const std::string& scenePath, const std::string& picturePath) {
+    SceneCheck outcome;
+    const std::unique_ptr<RunningCheck> check = RunningCheck::start(scenePath, picturePath, 0, outcome.problem);
+    if (check == nullptr) return outcome;
+    while (!check->finished(outcome)) check->await(1000);
+    return outcome;
+}
+
+std::string sceneCheckReport(const std::string& scenePath, const std::string& picturePath, int delayMs) {
+    if (delayMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
     Scene scene;
     ReadError error;
     std::string report;

@@ -3,7 +3,6 @@
 #include <cmath>
 #include <cstdio>
 
-#include "platform/renderer/file_bytes.h"
 
 namespace renderer {
 
@@ -229,6 +228,48 @@ public:
         return groupBody(statements, scene_.root);
     }
 
+    // The same from a file read one statement at a time, entering every
+    // group: only the statement at hand is held in its read form, never the
+    // whole file's. On failure the scene holds the groups read so far.
+    bool build(std::FILE* file, const std::string& path) {
+        struct Open {
+            Group group;
+            bool modifyNext = false;
+        };
+        std::vector<Open> open(1);
+        StatementReader statements(
+            file,
+            [&open](const Statement& head) {
+                if (!opensGroup(head)) return false;
+                const Head opened = headOf(head);
+                open.back().modifyNext = false;
+                Open child;
+                child.group.name = firstLabel(head, opened.next);
+                child.group.offset = head.offset;
+                child.group.definition = opened.definition;
+                open.push_back(std::move(child));
+                return true;
+            },
+            true);
+        Statement statement;
+        StatementReader::Result result;
+        bool built = true;
+        while (built && (result = statements.next(statement)) != StatementReader::Result::End) {
+            if (result == StatementReader::Result::Error) {
+                error_ = statements.error();
+                built = false;
+            } else if (result == StatementReader::Result::BodyEnd) {
+                closeGroup(open);
+            } else {
+                built = groupStatement(statement, open.back().group, open.back().modifyNext);
+            }
+        }
+        if (built && std::ferror(file) != 0) built = fail(0, "a readable file " + path);
+        while (open.size() > 1) closeGroup(open);
+        scene_.root = std::move(open.front().group);
+        return built;
+    }
+
 private:
     bool fail(size_t offset, const std::string& expected) {
         error_.offset = offset;
@@ -308,56 +349,70 @@ private:
         return true;
     }
 
+    template <typename Open>
+    static void closeGroup(std::vector<Open>& open) {
+        Group closed = std::move(open.back().group);
+        open.pop_back();
+        open.back().group.groups.push_back(std::move(closed));
+    }
+
     bool groupBody(const std::vector<Statement>& body, Group& group) {
         bool modifyNext = false;
         for (const Statement& statement : body) {
-            const Head head = headOf(statement);
-            const bool modify = modifyNext;
-            modifyNext = false;
-            if (message(statement) || documentStatement(statement, head)) continue;
-            if (head.keyword == "#modify" && !statement.hasBody && statement.items.size() == 1) {
-                modifyNext = true;
-                continue;
+            if (!groupStatement(statement, group, modifyNext)) return false;
+        }
+        return true;
+    }
+
+    // One statement of a group's body; modifyNext carries a "#modify" to the
+    // statement after it.
+    bool groupStatement(const Statement& statement, Group& group, bool& modifyNext) {
+        const Head head = headOf(statement);
+        const bool modify = modifyNext;
+        modifyNext = false;
+        if (message(statement) || documentStatement(statement, head)) return true;
+        if (head.keyword == "#modify" && !statement.hasBody && statement.items.size() == 1) {
+            modifyNext = true;
+            return true;
+        }
+        if (applyTransform(statement, head, group.transform) ||
+            applyNumbering(statement, head, group.hasId, group.id, group.hasFlags, group.flags) ||
+            material(statement, head, group.materials, group.materialRefs)) {
+            return true;
+        }
+        if (!statement.hasBody) {
+            group.parameters.push_back(parameter(statement));
+            return true;
+        }
+        if (head.keyword == "group") {
+            Group child;
+            child.name = firstLabel(statement, head.next);
+            child.offset = statement.offset;
+            child.definition = head.definition;
+            if (!groupBody(statement.body, child)) return false;
+            group.groups.push_back(std::move(child));
+        } else if (head.keyword == "object") {
+            Object object;
+            if (!buildObject(statement, head, object)) return false;
+            group.objects.push_back(std::move(object));
+        } else if (head.keyword == "camera" && !head.definition) {
+            Camera camera = buildCamera(statement, head);
+            camera.modify = modify;
+            scene_.cameras.push_back(std::move(camera));
+        } else if (head.keyword == "animation" && !head.definition) {
+            Animation animation;
+            if (!buildAnimation(statement, head, animation)) return false;
+            group.animations.push_back(std::move(animation));
+        } else if (isSectionKeyword(head.keyword)) {
+            Section section = buildSection(statement, head);
+            if (section.keyword == "load" && section.labels.size() == 1 && section.labels[0] == "noxrtopt.so" &&
+                !scene_.hasImportOptions) {
+                scene_.importOptions = section;
+                scene_.hasImportOptions = true;
             }
-            if (applyTransform(statement, head, group.transform) ||
-                applyNumbering(statement, head, group.hasId, group.id, group.hasFlags, group.flags) ||
-                material(statement, head, group.materials, group.materialRefs)) {
-                continue;
-            }
-            if (!statement.hasBody) {
-                group.parameters.push_back(parameter(statement));
-                continue;
-            }
-            if (head.keyword == "group") {
-                Group child;
-                child.name = firstLabel(statement, head.next);
-                child.offset = statement.offset;
-                child.definition = head.definition;
-                if (!groupBody(statement.body, child)) return false;
-                group.groups.push_back(std::move(child));
-            } else if (head.keyword == "object") {
-                Object object;
-                if (!buildObject(statement, head, object)) return false;
-                group.objects.push_back(std::move(object));
-            } else if (head.keyword == "camera" && !head.definition) {
-                Camera camera = buildCamera(statement, head);
-                camera.modify = modify;
-                scene_.cameras.push_back(std::move(camera));
-            } else if (head.keyword == "animation" && !head.definition) {
-                Animation animation;
-                if (!buildAnimation(statement, head, animation)) return false;
-                group.animations.push_back(std::move(animation));
-            } else if (isSectionKeyword(head.keyword)) {
-                Section section = buildSection(statement, head);
-                if (section.keyword == "load" && section.labels.size() == 1 && section.labels[0] == "noxrtopt.so" &&
-                    !scene_.hasImportOptions) {
-                    scene_.importOptions = section;
-                    scene_.hasImportOptions = true;
-                }
-                group.sections.push_back(std::move(section));
-            } else {
-                group.parameters.push_back(parameter(statement));
-            }
+            group.sections.push_back(std::move(section));
+        } else {
+            group.parameters.push_back(parameter(statement));
         }
         return true;
     }
@@ -645,19 +700,15 @@ bool opensGroup(const Statement& head) { return headOf(head).keyword == "group";
 
 bool readSceneFile(const std::string& path, Scene& scene, ReadError& error) {
     scene = Scene();
-    std::string bytes;
     FILE* file = std::fopen(path.c_str(), "rb");
-    bool read = file != nullptr;
-    if (read) {
-        read = readAll(file, bytes);
-        std::fclose(file);
-    }
-    if (!read) {
+    if (file == nullptr) {
         error.offset = 0;
         error.expected = "a readable file " + path;
         return false;
     }
-    return readScene(bytes.data(), bytes.size(), scene, error);
+    const bool read = Builder(scene, error).build(file, path);
+    std::fclose(file);
+    return read;
 }
 
 }  // namespace renderer

@@ -173,6 +173,8 @@ struct Scene {
 // Reads the scene file's bytes; false with the first error, the scene then
 // holding what was read before it.
 bool readScene(const char* data, size_t size, Scene& scene, ReadError& error);
+// The same from a file, read one statement at a time: beside the scene it
+// builds, it holds the read form of one statement, never the whole file's.
 bool readSceneFile(const std::string& path, Scene& scene, ReadError& error);
 // The same from statements already read, as a StatementReader hands them out.
 bool readScene(const std::vector<Statement>& statements, Scene& scene, ReadError& error);

@@ -61,7 +61,8 @@ public:
 
     bool document(std::vector<Statement>& statements) { return body(statements, true, 0); }
 
-    StatementReader::Result next(Statement& statement, const StatementReader::EnterBody& enterBody) {
+    StatementReader::Result next(Statement& statement, const StatementReader::EnterBody& enterBody,
+                                 bool tellBodyEnds) {
         for (;;) {
             keep_ = at_;
             skipBlanks(true);
@@ -83,6 +84,7 @@ public:
                     fail(at_, "a line end or a comma after the } of the block opened at byte " + std::to_string(opened));
                     return StatementReader::Result::Error;
                 }
+                if (tellBodyEnds) return StatementReader::Result::BodyEnd;
                 continue;
             }
             if (peek() == '/' && have(2) && byteAt(at_ + 1) == '/') {
@@ -447,14 +449,14 @@ bool parseStatements(const char* data, size_t size, std::vector<Statement>& stat
 
 namespace renderer {
 
-StatementReader::StatementReader(std::FILE* file, EnterBody enterBody)
-    : parser_(std::make_unique<SyntaxParser>(file, error_)), enterBody_(std::move(enterBody)) {}
+StatementReader::StatementReader(std::FILE* file, EnterBody enterBody, bool tellBodyEnds)
+    : parser_(std::make_unique<SyntaxParser>(file, error_)), enterBody_(std::move(enterBody)), tellBodyEnds_(tellBodyEnds) {}
 
 StatementReader::~StatementReader() = default;
 
 StatementReader::Result StatementReader::next(Statement& statement) {
     if (failed_) return Result::Error;
-    const Result result = parser_->next(statement, enterBody_);
+    const Result result = parser_->next(statement, enterBody_, tellBodyEnds_);
     failed_ = result == Result::Error;
     if (result == Result::Statement) {
         start_ = statement.offset;

@@ -61,19 +61,21 @@ class SyntaxParser;
 // The same syntax read from a file one statement at a time, for readers whose
 // memory must stay bounded by the largest statement rather than by the file.
 // A statement whose head `enterBody` accepts is not handed out: its body's
-// statements follow one by one (its closing brace only checked).
+// statements follow one by one (its closing brace only checked, or told as
+// BodyEnd when `tellBodyEnds`).
 class StatementReader {
 public:
     using EnterBody = std::function<bool(const Statement& head)>;
     // Reads from `file` (opened for reading in binary mode; not closed here).
-    StatementReader(std::FILE* file, EnterBody enterBody);
+    StatementReader(std::FILE* file, EnterBody enterBody, bool tellBodyEnds = false);
     ~StatementReader();
     StatementReader(const StatementReader&) = delete;
     StatementReader& operator=(const StatementReader&) = delete;
 
-    enum class Result { Statement, End, Error };
-    // The next statement, its offsets those of the file; End after the
-    // last, Error with error().
+    enum class Result { Statement, BodyEnd, End, Error };
+    // The next statement, its offsets those of the file; BodyEnd at the
+    // closing brace of an entered body (when told), End after the last,
+    // Error with error().
     Result next(Statement& statement);
     // The bytes of the statement last handed out, until the next call.
     std::string_view bytes() const;
@@ -86,6 +88,7 @@ private:
     ReadError error_;
     std::unique_ptr<SyntaxParser> parser_;
     EnterBody enterBody_;
+    bool tellBodyEnds_;
     bool failed_ = false;
     size_t start_ = 0;
     size_t largestHeld_ = 0;

@@ -11,6 +11,7 @@
 
 #include "importers/sceneapi/install_lookup.h"
 #include "platform/renderer/renderer_server.h"
+#include "tests/livelink/renderer_conversation.h"
 #include "tests/livelink/temp_installation.h"
 
 // After the Winsock headers that temp_installation.h brings.
@@ -29,22 +30,9 @@ constexpr int kExitBoundMs = 10000;
 
 using livelink_test::TempInstallation;
 
-// One conversation on a renderer's port: sends the bytes, optionally shuts
-// the sending side, and returns everything the renderer answered until it
-// closed (or the timeout struck).
-std::string converse(int port, const std::string& bytes, bool shutWrite = true, int timeoutMs = 2000) {
-    const livelink::Socket socket = livelink::connectLoopback("127.0.0.1", port, timeoutMs);
-    if (socket == livelink::kNoSocket) return "<no connection>";
-    livelink::sendAll(socket, bytes.data(), bytes.size());
-    if (shutWrite) livelink::shutdownSend(socket);
-    std::string reply;
-    // Generous: the renderer may still be reading a large scene.
-    livelink::receiveAll(socket, reply, 1 << 20, livelink::Deadline(5 * timeoutMs));
-    livelink::closeSocket(socket);
-    return reply;
-}
-
-std::string ping(int port) { return converse(port, std::string(livelink::kPingRequest) + "\n"); }
+using livelink_test::converse;
+using livelink_test::ping;
+using livelink_test::sceneOnceChecked;
 
 std::string expectedPong(const livelink::Announcement& a) {
     return "PONG " + std::to_string(a.version_major) + " " + std::to_string(a.process_id) + " " +
@@ -189,19 +177,18 @@ TEST(RendererProcess, ReportsASceneThatDoesNotReadBack) {
     const std::string good = "version 9\n\ngroup \"Bracket\" {\n}\n";
     const std::string bad = "group \"a\" {\n";
     converse(port, std::string(livelink::kLiveRequest) + " 4\n" + good);
-    EXPECT_EQ(converse(port, std::string(livelink::kSceneRequest) + "\n").find("status="), std::string::npos);
+    EXPECT_EQ(sceneOnceChecked(port).find("status="), std::string::npos);
     const std::string reply = converse(port, std::string(livelink::kLiveRequest) + " 4\n" + bad);
     EXPECT_EQ(reply, "READY 9 " + std::to_string(pid) + "\nSTORED " + std::to_string(bad.size()) + "\n");
     EXPECT_EQ(install.storedScene(pid, 2), bad);
-    const std::string xml = converse(port, std::string(livelink::kSceneRequest) + "\n");
+    const std::string xml = sceneOnceChecked(port);
     EXPECT_NE(xml.find(" <scene status=\"scene 2 does not read back: byte 12: expected } closing the block "
                        "opened at byte 10\">\n"),
               std::string::npos)
         << xml;
     // A good scene after it leaves the report standing.
     converse(port, std::string(livelink::kLiveRequest) + " 4\n" + good);
-    EXPECT_NE(converse(port, std::string(livelink::kSceneRequest) + "\n").find("scene 2 does not read back"),
-              std::string::npos);
+    EXPECT_NE(sceneOnceChecked(port).find("scene 2 does not read back"), std::string::npos);
 }
 
 // A scene that reads back gets its preview picture beside the stored file.
@@ -212,8 +199,7 @@ TEST(RendererProcess, DrawsThePreviewOfASceneThatReadsBack) {
     const std::string scene = "group \"g\" {\n object \"o\" {\n  geometry \"triangles\" {\n"
                               "   \"vertices\" [ 0 0 0,1 0 0,0 1 0 ] ,\n   \"triangles\" [ 0,1,2 ] ,\n  }\n }\n}\n";
     converse(install.firstPort(), std::string(livelink::kLiveRequest) + " 4\n" + scene);
-    // The query waits for the check of the scene before it.
-    converse(install.firstPort(), std::string(livelink::kSceneRequest) + "\n");
+    sceneOnceChecked(install.firstPort());
     std::string picture = install.scenePath(pid);
     picture.replace(picture.size() - 4, 4, ".png");
     std::ifstream png(picture, std::ios::binary);

@@ -31,8 +31,10 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <system_error>
 
 extern char** environ;
 #endif
@@ -228,6 +230,30 @@ inline pid_t parentOf(pid_t pid) {
     int parent = -1;
     return std::sscanf(text.c_str() + close + 1, " %c %d", &state, &parent) == 2 ? parent : -1;
 #endif
+}
+
+// The processes `pid` started that have not been reaped (zombies too).
+inline std::vector<pid_t> childrenOf(pid_t pid) {
+    std::vector<pid_t> children;
+#ifdef _WIN32
+    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+    if (snapshot == INVALID_HANDLE_VALUE) return children;
+    PROCESSENTRY32W entry{};
+    entry.dwSize = sizeof entry;
+    for (BOOL more = Process32FirstW(snapshot, &entry); more; more = Process32NextW(snapshot, &entry)) {
+        if (entry.th32ParentProcessID == static_cast<DWORD>(pid)) children.push_back(static_cast<pid_t>(entry.th32ProcessID));
+    }
+    (CloseHandle)(snapshot);
+#else
+    std::error_code failed;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc", failed)) {
+        const std::string name = entry.path().filename().string();
+        if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+        const pid_t process = static_cast<pid_t>(std::stol(name));
+        if (parentOf(process) == pid) children.push_back(process);
+    }
+#endif
+    return children;
 }
 
 // A program that starts and ends at once, whatever its arguments.

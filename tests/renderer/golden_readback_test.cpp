@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -40,6 +42,71 @@ TEST(GoldenReadback, EveryWrittenSceneFileReadsBack) {
     for (const std::string& path : files) {
         renderer::Scene scene;
         EXPECT_TRUE(readsBack(path, scene));
+    }
+}
+
+// What the comparison below looks at of a group: names, placement,
+// numbering, meshes and surfaces, materials, sections and parameters.
+void expectSameGroup(const renderer::Group& a, const renderer::Group& b, const std::string& where) {
+    SCOPED_TRACE(where);
+    EXPECT_EQ(a.name, b.name);
+    EXPECT_EQ(a.offset, b.offset);
+    EXPECT_EQ(a.definition, b.definition);
+    EXPECT_EQ(a.transform, b.transform);
+    EXPECT_EQ(a.hasId, b.hasId);
+    EXPECT_EQ(a.id, b.id);
+    EXPECT_EQ(a.hasFlags, b.hasFlags);
+    EXPECT_EQ(a.flags, b.flags);
+    EXPECT_EQ(a.materials.size(), b.materials.size());
+    EXPECT_EQ(a.materialRefs, b.materialRefs);
+    EXPECT_EQ(a.sections.size(), b.sections.size());
+    EXPECT_EQ(a.parameters.size(), b.parameters.size());
+    EXPECT_EQ(a.animations.size(), b.animations.size());
+    ASSERT_EQ(a.objects.size(), b.objects.size());
+    for (size_t i = 0; i < a.objects.size(); ++i) {
+        const renderer::Object& x = a.objects[i];
+        const renderer::Object& y = b.objects[i];
+        EXPECT_EQ(x.name, y.name);
+        EXPECT_EQ(x.offset, y.offset);
+        EXPECT_EQ(x.mesh.vertices, y.mesh.vertices);
+        EXPECT_EQ(x.mesh.normals, y.mesh.normals);
+        EXPECT_EQ(x.mesh.uvs, y.mesh.uvs);
+        EXPECT_EQ(x.mesh.triangles, y.mesh.triangles);
+        EXPECT_EQ(x.nurbs.pw, y.nurbs.pw);
+        EXPECT_EQ(x.nurbs.edgeUvw, y.nurbs.edgeUvw);
+        EXPECT_EQ(x.materials.size(), y.materials.size());
+        EXPECT_EQ(x.materialRefs, y.materialRefs);
+        EXPECT_EQ(x.transform, y.transform);
+    }
+    ASSERT_EQ(a.groups.size(), b.groups.size());
+    for (size_t i = 0; i < a.groups.size(); ++i) expectSameGroup(a.groups[i], b.groups[i], where + "/" + a.groups[i].name);
+}
+
+// A file is read one statement at a time; the scene is the one its bytes
+// give read all at once.
+TEST(GoldenReadback, AFileReadsAsItsBytesRead) {
+    std::vector<std::string> files;
+    sceneFiles(VELLORA_TEST_DATA_DIR, files);
+    for (const std::string& path : files) {
+        renderer::Scene fromFile;
+        ASSERT_TRUE(readsBack(path, fromFile));
+        std::ifstream in(path, std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        renderer::Scene fromBytes;
+        renderer::ReadError error;
+        ASSERT_TRUE(renderer::readScene(bytes.data(), bytes.size(), fromBytes, error)) << path;
+        EXPECT_EQ(fromFile.version, fromBytes.version) << path;
+        EXPECT_EQ(fromFile.messages, fromBytes.messages) << path;
+        EXPECT_EQ(fromFile.attributes, fromBytes.attributes) << path;
+        EXPECT_EQ(fromFile.materials.size(), fromBytes.materials.size()) << path;
+        EXPECT_EQ(fromFile.hasImportOptions, fromBytes.hasImportOptions) << path;
+        ASSERT_EQ(fromFile.cameras.size(), fromBytes.cameras.size()) << path;
+        for (size_t i = 0; i < fromFile.cameras.size(); ++i) {
+            EXPECT_EQ(fromFile.cameras[i].name, fromBytes.cameras[i].name) << path;
+            EXPECT_EQ(fromFile.cameras[i].modify, fromBytes.cameras[i].modify) << path;
+            EXPECT_EQ(fromFile.cameras[i].transform, fromBytes.cameras[i].transform) << path;
+        }
+        expectSameGroup(fromFile.root, fromBytes.root, path);
     }
 }
 

@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <string>
 
 #include "platform/renderer/scene_check.h"
@@ -69,9 +68,7 @@ TEST(SceneCheck, AChildWithoutReportMeansTheReaderEndedEarly) {
 int main(int argc, char** argv) {
 #ifdef _WIN32
     // The check starts its own program again to do the work: here this one.
-    if (argc == 4 && std::strcmp(argv[1], renderer::kCheckSceneOption) == 0) {
-        return renderer::reportSceneCheck(argv[2], argv[3]);
-    }
+    if (renderer::isSceneCheckCommand(argc, argv)) return renderer::reportSceneCheck(argv);
 #endif
     testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/renderer/scene_model.h"
+#include "tests/fixtures/scratch.h"
 
 namespace {
 
@@ -89,7 +90,35 @@ TEST_P(SceneReaderError, NamesOffsetAndExpectation) {
     EXPECT_EQ(error.message(), "byte " + std::to_string(c.offset) + ": expected " + c.expected);
 }
 
+// Read from a file one statement at a time, the same bytes fail alike.
+TEST_P(SceneReaderError, ReadFromAFileTheSame) {
+    const ErrorCase& c = GetParam();
+    testing_support::ScratchDir scratch;
+    renderer::Scene scene;
+    renderer::ReadError error;
+    ASSERT_FALSE(renderer::readSceneFile(scratch.file("scene.txt", c.bytes), scene, error));
+    EXPECT_EQ(error.message(), "byte " + std::to_string(c.offset) + ": expected " + c.expected);
+}
+
 INSTANTIATE_TEST_SUITE_P(Cases, SceneReaderError, testing::ValuesIn(errorCases()));
+
+// A scene file that fails leaves the scene holding what was read before the
+// error, its groups whole.
+TEST(SceneReader, AFileThatFailsKeepsWhatWasReadBeforeTheError) {
+    testing_support::ScratchDir scratch;
+    const std::string bytes = "version 9\ngroup \"A\" {\n group \"B\" {\n }\n flags 4\n}\ngroup \"C\" {\n \"x\" [ 1,\n";
+    renderer::Scene scene;
+    renderer::ReadError error;
+    ASSERT_FALSE(renderer::readSceneFile(scratch.file("scene.txt", bytes), scene, error));
+    EXPECT_EQ(error.message(), "byte 71: expected ] closing the array opened at byte 66");
+    EXPECT_EQ(scene.version, 9);
+    ASSERT_EQ(scene.root.groups.size(), 2u);
+    EXPECT_EQ(scene.root.groups[0].name, "A");
+    EXPECT_EQ(scene.root.groups[0].flags, 4u);
+    ASSERT_EQ(scene.root.groups[0].groups.size(), 1u);
+    EXPECT_EQ(scene.root.groups[0].groups[0].name, "B");
+    EXPECT_EQ(scene.root.groups[1].name, "C") << "the group the error stands in, as far as it was read";
+}
 
 TEST(SceneReader, EmptyAndNullDataAreEmptyScenes) {
     renderer::Scene scene;
