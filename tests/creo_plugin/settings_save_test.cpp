@@ -15,6 +15,7 @@
 #include "creo_plugin/SettingsFile.h"
 #include "platform/windows/win_faults.h"
 #include "test_support.h"
+#include "tests/fixtures/wine_replace_files.h"
 
 #ifndef _WIN32
 #include <sys/stat.h>
@@ -26,15 +27,13 @@ namespace {
 class SettingsSave : public testing_support::PluginTest {
 protected:
     ~SettingsSave() override { standin::clearFailures(); }
-    // Files in the working folder beside the settings file and `besides`.
-    // Wine's ReplaceFileW makes a file of its own (rf*.tmp, through
-    // GetTempFileNameW) to hold the replaced file, and leaves it when
-    // another handle keeps the replace from happening: those are Wine's.
+    // Files in the working folder beside the settings file and `besides`,
+    // but for Wine's own.
     bool leftovers(const std::string& besides = "") const {
         for (const auto& entry : std::filesystem::directory_iterator(folder_.path())) {
             const std::string name = entry.path().filename().string();
 #ifdef _WIN32
-            if (name.size() == 10 && name.compare(0, 2, "rf") == 0 && name.compare(6, 4, ".tmp") == 0) continue;
+            if (testing_support::isWinesReplaceFile(name)) continue;
 #endif
             if (name != "vellora9_plugin_settings.xml" && name != besides) return true;
         }

@@ -8,10 +8,11 @@
 // not let the file be deleted, so the other writer's replace fails while it
 // is open: that export reports the failure, and the file stays whole. Wine
 // does the same, but its ReplaceFileW first makes a file of its own beside
-// the target (rf*.tmp, through GetTempFileNameW) to hold the replaced file,
-// and leaves it when the replace fails: those names are Wine's, not ours.
+// the target to hold the replaced file, and leaves it when the replace
+// fails: those names are Wine's, not ours.
 
 #include "file_factory_fixture.h"
+#include "tests/fixtures/wine_replace_files.h"
 
 #include <gtest/gtest.h>
 
@@ -29,12 +30,6 @@ using scene_test::namesIn;
 using scene_test::readFile;
 
 using FileRace = scene_test::FileFactoryTest;
-
-#ifdef _WIN32
-bool winesReplaceFile(const std::string& name) {
-    return name.size() == 10 && name.compare(0, 2, "rf") == 0 && name.compare(6, 4, ".tmp") == 0;
-}
-#endif
 
 TEST_F(FileRace, ExportsAtOnceLeaveOnlyTheNamedFileWhole) {
     const std::string path = dir_.file("scene.vlb");
@@ -64,7 +59,7 @@ TEST_F(FileRace, ExportsAtOnceLeaveOnlyTheNamedFileWhole) {
 
     std::vector<std::string> names = namesIn(dir_.path());
 #ifdef _WIN32
-    names.erase(std::remove_if(names.begin(), names.end(), winesReplaceFile), names.end());
+    names.erase(std::remove_if(names.begin(), names.end(), testing_support::isWinesReplaceFile), names.end());
 #endif
     EXPECT_EQ(names, std::vector<std::string>{"scene.vlb"});
     const std::string content = readFile(path);
