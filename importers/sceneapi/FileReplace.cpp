@@ -5,14 +5,14 @@
 namespace nox {
 
 bool replaceFileWith(const std::wstring& target, const std::wstring& replacement) {
-    // Writers of one name take turns at it: a free name another writer takes
-    // meanwhile is replaced in turn, a few times at most.
     // A folder is not a file to replace (Wine's ReplaceFileW would).
     const DWORD attributes = GetFileAttributesW(target.c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
         SetLastError(ERROR_ACCESS_DENIED);
         return false;
     }
+    // Writers of one name take turns at it: a free name another writer takes
+    // meanwhile is replaced in turn, a few times at most.
     for (int attempt = 0; attempt < 3; ++attempt) {
         if (ReplaceFileW(target.c_str(), replacement.c_str(), nullptr, 0, nullptr, nullptr)) return true;
         // A target that is not there (never was, or Windows removed it

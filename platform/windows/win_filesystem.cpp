@@ -175,10 +175,11 @@ BOOL ReplaceFileW(LPCWSTR replaced, LPCWSTR replacement, LPCWSTR backup, DWORD f
             // Best effort: the replacement keeps the caller's group.
         }
     }
+    // Both files keep their names on failure: Windows' code for that.
     if (::chmod(from.c_str(), target.st_mode & 07777) != 0 && (flags & REPLACEFILE_IGNORE_MERGE_ERRORS) == 0) {
-        return failWith(ERROR_UNABLE_TO_MOVE_REPLACEMENT);
+        return failWith(ERROR_UNABLE_TO_REMOVE_REPLACED);
     }
-    if (std::rename(from.c_str(), to.c_str()) != 0) return failWith(ERROR_UNABLE_TO_MOVE_REPLACEMENT);
+    if (std::rename(from.c_str(), to.c_str()) != 0) return failWith(ERROR_UNABLE_TO_REMOVE_REPLACED);
     return 1;
 }
 
@@ -240,30 +241,6 @@ DWORD GetFileType(HANDLE file) {
     if (S_ISCHR(status.st_mode)) return FILE_TYPE_CHAR;
     if (S_ISFIFO(status.st_mode) || S_ISSOCK(status.st_mode)) return FILE_TYPE_PIPE;
     return FILE_TYPE_UNKNOWN;
-}
-
-DWORD GetFinalPathNameByHandleW(HANDLE file, LPWSTR path, DWORD size, DWORD /*flags*/) {
-    if (standin::consumeFailure("GetFinalPathNameByHandleW")) return failWith(ERROR_ACCESS_DENIED);
-    const intptr_t fd = reinterpret_cast<intptr_t>(file);
-    char native[4096];
-    const ssize_t length =
-        fd >= 0 ? ::readlink(("/proc/self/fd/" + std::to_string(fd)).c_str(), native, sizeof native) : -1;
-    if (length <= 0 || static_cast<size_t>(length) >= sizeof native) return failWith(ERROR_INVALID_HANDLE);
-    // The kernel names a replaced or removed file, and a pipe, by names no
-    // one gave ("t.vlb (deleted)"): only a name that still leads to the open
-    // file is its path.
-    const std::string name(native, static_cast<size_t>(length));
-    struct stat open {};
-    struct stat named {};
-    if (::fstat(static_cast<int>(fd), &open) != 0 || ::stat(name.c_str(), &named) != 0 ||
-        open.st_dev != named.st_dev || open.st_ino != named.st_ino) {
-        return failWith(ERROR_FILE_NOT_FOUND);
-    }
-    const std::wstring wide = standin::fromUtf8(name);
-    if (path == nullptr || size <= wide.size()) return static_cast<DWORD>(wide.size() + 1);
-    wide.copy(path, wide.size());
-    path[wide.size()] = L'\0';
-    return static_cast<DWORD>(wide.size());
 }
 
 namespace {

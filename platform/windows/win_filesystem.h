@@ -96,11 +96,14 @@ BOOL DeleteFileW(LPCWSTR path);
 // A read-only replaced file is refused (ERROR_ACCESS_DENIED), as a missing
 // one (ERROR_FILE_NOT_FOUND); a mode that cannot be given fails unless
 // REPLACEFILE_IGNORE_MERGE_ERRORS; a replacement that cannot take the place
-// fails with ERROR_UNABLE_TO_MOVE_REPLACEMENT and keeps its own name. Backup
+// fails with ERROR_UNABLE_TO_REMOVE_REPLACED, both files keeping their
+// names. (Windows' ERROR_UNABLE_TO_MOVE_REPLACEMENT, where the replaced
+// file is gone and the replacement keeps its name, has no cause here.) Backup
 // files are not made here: a backup name fails with ERROR_INVALID_PARAMETER.
 #define REPLACEFILE_WRITE_THROUGH 0x1
 #define REPLACEFILE_IGNORE_MERGE_ERRORS 0x2
 #define REPLACEFILE_IGNORE_ACL_ERRORS 0x4
+#define ERROR_UNABLE_TO_REMOVE_REPLACED 1175L
 #define ERROR_UNABLE_TO_MOVE_REPLACEMENT 1176L
 BOOL ReplaceFileW(LPCWSTR replaced, LPCWSTR replacement, LPCWSTR backup, DWORD flags, LPVOID exclude,
                   LPVOID reserved);
@@ -119,15 +122,6 @@ int _commit(int fd);
 #define FILE_TYPE_CHAR 0x0002
 #define FILE_TYPE_PIPE 0x0003
 DWORD GetFileType(HANDLE file);
-
-// The full path of the file open behind `file`, links resolved. The count
-// of characters written without the NUL; when `size` is too small, the size
-// needed with the NUL; 0 with the last error on failure. A file that no
-// longer has that name (removed or replaced while open) has no path to
-// give: ERROR_FILE_NOT_FOUND.
-#define FILE_NAME_NORMALIZED 0x0
-#define VOLUME_NAME_DOS 0x0
-DWORD GetFinalPathNameByHandleW(HANDLE file, LPWSTR path, DWORD size, DWORD flags);
 
 // What a name stands for (links followed): FILE_ATTRIBUTE_DIRECTORY, or
 // FILE_ATTRIBUTE_NORMAL for anything else, with FILE_ATTRIBUTE_READONLY for

@@ -157,33 +157,6 @@ TEST_F(WinFilesystem, MoveWithoutReplacingLeavesATakenName) {
     EXPECT_EQ(testing_support::readFile(scratch_.at("free.vlb")), "new");
 }
 
-std::wstring finalPath(FILE* stream) {
-    wchar_t path[4096];
-    const DWORD length = GetFinalPathNameByHandleW(reinterpret_cast<HANDLE>(_get_osfhandle(fileno(stream))), path,
-                                                   4096, FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
-    return length > 0 && length < 4096 ? std::wstring(path, length) : std::wstring();
-}
-
-// A file replaced or removed while open has no path: the lookup fails
-// rather than give a name no one gave ("scene.vlb (deleted)").
-TEST_F(WinFilesystem, OpenFileThatLostItsNameHasNoFinalPath) {
-    for (const bool replaced : {false, true}) {
-        SCOPED_TRACE(replaced ? "replaced" : "removed");
-        const std::string path = file("scene.vlb", "old");
-        FILE* open = std::fopen(path.c_str(), "rb");
-        ASSERT_NE(open, nullptr);
-        EXPECT_EQ(finalPath(open), wide(path)) << "the path while the name leads to the file";
-        if (replaced) {
-            ASSERT_EQ(std::rename(file("new.tmp", "new").c_str(), path.c_str()), 0);
-        } else {
-            ASSERT_EQ(std::remove(path.c_str()), 0);
-        }
-        EXPECT_EQ(finalPath(open), L"");
-        EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
-        std::fclose(open);
-    }
-}
-
 // What a link holds, as FSCTL_GET_REPARSE_POINT gives it: the text and
 // whether it counts from the link's folder; false for anything else.
 bool readLink(const std::string& path, std::wstring& text, bool& relative) {

@@ -27,7 +27,6 @@ BOOL vellora_ReplaceFileW(LPCWSTR replaced, LPCWSTR replacement, LPCWSTR backup,
 BOOL vellora_DeleteFileW(LPCWSTR path);
 int vellora_commit(int fd);
 DWORD vellora_GetFileType(HANDLE file);
-DWORD vellora_GetFinalPathNameByHandleW(HANDLE file, LPWSTR path, DWORD size, DWORD flags);
 
 DWORD vellora_GetTickCount(void);
 int vellora_GetTimeFormatA(LCID locale, DWORD flags, const SYSTEMTIME* time, LPCSTR format, LPSTR out,
@@ -69,7 +68,6 @@ LSTATUS vellora_RegCloseKey(HKEY key);
 #define DeleteFileW(...) vellora_DeleteFileW(__VA_ARGS__)
 #define _commit(...) vellora_commit(__VA_ARGS__)
 #define GetFileType(...) vellora_GetFileType(__VA_ARGS__)
-#define GetFinalPathNameByHandleW(...) vellora_GetFinalPathNameByHandleW(__VA_ARGS__)
 #define GetTickCount(...) vellora_GetTickCount(__VA_ARGS__)
 #define GetTimeFormatA(...) vellora_GetTimeFormatA(__VA_ARGS__)
 #define Sleep(...) vellora_Sleep(__VA_ARGS__)

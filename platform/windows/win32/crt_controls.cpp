@@ -91,12 +91,6 @@ DWORD vellora_GetFileType(HANDLE file) {
     return FILE_TYPE_UNKNOWN;
 }
 
-DWORD vellora_GetFinalPathNameByHandleW(HANDLE file, LPWSTR path, DWORD size, DWORD flags) {
-    if (!standin::consumeFailure("GetFinalPathNameByHandleW")) return GetFinalPathNameByHandleW(file, path, size, flags);
-    SetLastError(ERROR_ACCESS_DENIED);
-    return 0;
-}
-
 FILE* vellora_fdopen(int fd, const char* mode) { return failing("_fdopen", EBADF) ? nullptr : _fdopen(fd, mode); }
 
 int vellora_setmode(int fd, int mode) { return failing("_setmode", EINVAL) ? -1 : _setmode(fd, mode); }
