@@ -117,6 +117,14 @@ int Deadline::remainingMs() const {
 
 namespace {
 
+// pollSockets for one socket.
+int pollOne(Socket socket, short events, int timeoutMs) {
+    pollfd watched{};
+    watched.fd = socket;
+    watched.events = events;
+    return pollSockets(&watched, 1, timeoutMs);
+}
+
 // Waits until the socket has bytes or an end to read; false when the
 // deadline passes first. The receive timeout of the socket bounds each read
 // on its own; this bounds all of them together.
@@ -124,10 +132,7 @@ bool awaitReadable(Socket socket, const Deadline& deadline) {
     for (;;) {
         const int left = deadline.remainingMs();
         if (left == 0) return false;
-        pollfd watched{};
-        watched.fd = socket;
-        watched.events = POLLIN;
-        const int ready = pollSockets(&watched, 1, left);
+        const int ready = pollOne(socket, POLLIN, left);
         if (ready > 0) return true;
         if (ready == 0) return false;
         if (lastSocketError() != SocketError::Interrupted) return false;
@@ -163,10 +168,7 @@ bool sendWhileMoving(Socket socket, const void* data, size_t size, int idleLimit
         if (reason != SocketError::WouldBlock) return false;
         const int left = idle.remainingMs();
         if (left == 0) return false;
-        pollfd watched{};
-        watched.fd = socket;
-        watched.events = POLLOUT;
-        if (pollSockets(&watched, 1, left) < 0 && lastSocketError() != SocketError::Interrupted) return false;
+        if (pollOne(socket, POLLOUT, left) < 0 && lastSocketError() != SocketError::Interrupted) return false;
     }
     return true;
 }
@@ -175,15 +177,12 @@ bool awaitReadableWhileTaken(Socket socket, int idleLimitMs) {
     // How often the queue is looked at; the limit itself is far longer.
     constexpr int kLookEveryMs = 50;
     uint64_t queued = 0;
-    bool told = sendQueueMark(socket, queued);
+    const bool told = sendQueueMark(socket, queued);
     Deadline idle(idleLimitMs);
     for (;;) {
         const int left = idle.remainingMs();
         if (left == 0) return false;
-        pollfd watched{};
-        watched.fd = socket;
-        watched.events = POLLIN;
-        const int ready = pollSockets(&watched, 1, left < kLookEveryMs ? left : kLookEveryMs);
+        const int ready = pollOne(socket, POLLIN, left < kLookEveryMs ? left : kLookEveryMs);
         if (ready > 0) return true;
         if (ready < 0 && lastSocketError() != SocketError::Interrupted) return false;
         uint64_t now = 0;

@@ -219,6 +219,15 @@ bool isSlotKind(const std::string& name) {
     return name == "surface" || name == "shadow" || name == "volume" || name == "reflection map";
 }
 
+// The group a "group" statement opens, before its body is read.
+Group groupOpenedBy(const Statement& statement, const Head& head) {
+    Group group;
+    group.name = firstLabel(statement, head.next);
+    group.offset = statement.offset;
+    group.definition = head.definition;
+    return group;
+}
+
 class Builder {
 public:
     Builder(Scene& scene, ReadError& error) : scene_(scene), error_(error) {}
@@ -232,22 +241,14 @@ public:
     // group: only the statement at hand is held in its read form, never the
     // whole file's. On failure the scene holds the groups read so far.
     bool build(std::FILE* file, const std::string& path) {
-        struct Open {
-            Group group;
-            bool modifyNext = false;
-        };
-        std::vector<Open> open(1);
+        std::vector<OpenGroup> open(1);
         StatementReader statements(
             file,
-            [&open](const Statement& head) {
-                if (!opensGroup(head)) return false;
-                const Head opened = headOf(head);
+            [&open](const Statement& statement) {
+                const Head head = headOf(statement);
+                if (head.keyword != "group") return false;
                 open.back().modifyNext = false;
-                Open child;
-                child.group.name = firstLabel(head, opened.next);
-                child.group.offset = head.offset;
-                child.group.definition = opened.definition;
-                open.push_back(std::move(child));
+                open.push_back(OpenGroup{groupOpenedBy(statement, head)});
                 return true;
             },
             true);
@@ -271,6 +272,12 @@ public:
     }
 
 private:
+    // A group whose body is being read from a file.
+    struct OpenGroup {
+        Group group;
+        bool modifyNext = false;
+    };
+
     bool fail(size_t offset, const std::string& expected) {
         error_.offset = offset;
         error_.expected = expected;
@@ -349,8 +356,7 @@ private:
         return true;
     }
 
-    template <typename Open>
-    static void closeGroup(std::vector<Open>& open) {
+    static void closeGroup(std::vector<OpenGroup>& open) {
         Group closed = std::move(open.back().group);
         open.pop_back();
         open.back().group.groups.push_back(std::move(closed));
@@ -385,10 +391,7 @@ private:
             return true;
         }
         if (head.keyword == "group") {
-            Group child;
-            child.name = firstLabel(statement, head.next);
-            child.offset = statement.offset;
-            child.definition = head.definition;
+            Group child = groupOpenedBy(statement, head);
             if (!groupBody(statement.body, child)) return false;
             group.groups.push_back(std::move(child));
         } else if (head.keyword == "object") {
