@@ -9,8 +9,7 @@
 #include <cstdint>
 #include <string>
 
-#include "route_test_support.h"
-#include "tests/livelink/loopback_probe.h"
+#include "live_route_support.h"
 #include "tests/livelink/temp_installation.h"
 
 namespace {
@@ -29,11 +28,7 @@ using Names = std::vector<std::string>;
 constexpr int kBigComponents = 400;
 constexpr int kBigCells = 24;
 
-// The launch wait, scaled down to 4.75 s: a loaded machine or Wine may take
-// seconds to start the renderer.
-constexpr DWORD kSleepDivisor = 4;
-// A short limit for a stalled renderer, so that a broken link shows at once.
-constexpr char kShortLimitMs[] = "500";
+using route_test::kShortLimitMs;
 
 InstallationOptions installation(bool withLibrary = true) {
     InstallationOptions options;
@@ -42,11 +37,8 @@ InstallationOptions installation(bool withLibrary = true) {
     return options;
 }
 
-class LiveRoutes : public route_test::RouteTest {
+class LiveRoutes : public route_test::LiveRouteTest {
 protected:
-    LiveRoutes() { standin::setSleepMode(standin::SleepMode::Scaled, kSleepDivisor); }
-    ~LiveRoutes() override { standin::resetTime(); }
-
     // The n-th scene the only renderer running stored, as text.
     static std::string storedSceneText(const TempInstallation& install, int n) {
         const auto renderers = install.runningRenderers();
@@ -70,13 +62,6 @@ protected:
         return text.empty() ? renderer::Scene() : readBack(text);
     }
 
-    // Renders and prints nothing but what the route prints; that text.
-    static std::string printedBy(void (*route)(PluginState&)) {
-        testing::internal::CaptureStdout();
-        route(state());
-        return testing::internal::GetCapturedStdout();
-    }
-
     // The car with a second representation beside the one that leaves the
     // spare out, rendered with the spare left out.
     TwoLevelAssembly renderWithoutSpare() {
@@ -89,8 +74,7 @@ protected:
 
     // Triangles sent for each group of the car, in order.
     static std::vector<std::size_t> trianglesPerComponent(const renderer::Scene& scene) {
-        std::vector<std::size_t> counts;
-        for (const renderer::Group& group : modelGroup(scene).groups) counts.push_back(trianglesBelow(group));
+        std::vector<std::size_t> counts = route_test::trianglesPerGroup(scene);
         // The tests read the first five groups: a scene without them fails
         // here rather than reading past the end.
         EXPECT_GE(counts.size(), 5u) << "the car's groups";
@@ -282,10 +266,8 @@ TEST_F(LiveRoutes, AStalledRendererEndsRenderEarly) {
         ASSERT_EQ(printedBy(renderLive), "");
         bytesPerComponent = storedSceneText(install, 1).size() / static_cast<std::size_t>(probe.occurrences);
     }
-    ASSERT_GT(bytesPerComponent, 0u);
-    const std::size_t held = livelink_test::bytesHeldForAStalledPeer();
-    ASSERT_GT(held, 0u);
-    const int components = std::max<int>(kBigComponents, static_cast<int>(4 * held / bytesPerComponent));
+    const int components = route_test::componentsOutgrowingSockets(bytesPerComponent, kBigComponents);
+    ASSERT_GT(components, 0);
 
     TempInstallation install(installation());
     ScopedEnv limit("VELLORA_LIVELINK_TIMEOUT_MS", kShortLimitMs);

@@ -14,8 +14,7 @@
 #include <system_error>
 #include <thread>
 
-#include "route_test_support.h"
-#include "tests/livelink/loopback_probe.h"
+#include "live_route_support.h"
 #include "tests/livelink/renderer_conversation.h"
 #include "tests/livelink/temp_installation.h"
 
@@ -26,34 +25,15 @@ using livelink_test::ScopedEnv;
 using livelink_test::TempInstallation;
 using route_test::modelGroup;
 using route_test::readBack;
-using route_test::trianglesBelow;
 
-// The launch wait, scaled down to 4.75 s, so that a second renderer (the
-// fault) comes up in time to be seen.
-constexpr DWORD kSleepDivisor = 4;
-// A short limit for a stopped renderer, so that a broken link shows at once.
-constexpr char kShortLimitMs[] = "500";
 // A check that outlasts the test.
 constexpr char kEndlessCheckMs[] = "60000";
 
-class UpdateAfterRender : public route_test::RouteTest {
+class UpdateAfterRender : public route_test::LiveRouteTest {
 protected:
-    UpdateAfterRender() { standin::setSleepMode(standin::SleepMode::Scaled, kSleepDivisor); }
-    ~UpdateAfterRender() override { standin::resetTime(); }
-
-    // What the route printed.
-    static std::string printedBy(void (*route)(PluginState&)) {
-        testing::internal::CaptureStdout();
-        route(state());
-        return testing::internal::GetCapturedStdout();
-    }
-
-    // Triangles sent for the n-th group of the model in the renderer's n-th scene.
+    // Triangles sent for each group of the model in the renderer's n-th scene.
     static std::vector<std::size_t> trianglesPerGroup(const TempInstallation& install, pid_t renderer, int scene) {
-        const renderer::Scene read = readBack(install.storedScene(renderer, scene));
-        std::vector<std::size_t> counts;
-        for (const renderer::Group& group : modelGroup(read).groups) counts.push_back(trianglesBelow(group));
-        return counts;
+        return route_test::trianglesPerGroup(readBack(install.storedScene(renderer, scene)));
     }
 };
 
@@ -96,15 +76,13 @@ TEST_F(UpdateAfterRender, ARendererStoppedMidUpdateAndResumedTakesTheNextUpdate)
     const GeneratedAssembly probe = addGeneratedAssembly(L"PROBE", 20, 10, 5, 2, 24);
     session().setCurrent(probe.top);
     const std::size_t bytesPerComponent = exportScene().size() / static_cast<std::size_t>(probe.occurrences);
-    ASSERT_GT(bytesPerComponent, 0u);
-    const std::size_t held = livelink_test::bytesHeldForAStalledPeer();
-    ASSERT_GT(held, 0u);
-    const int components = std::max<int>(40, static_cast<int>(held / bytesPerComponent) + 1);
+    const int components = route_test::componentsOutgrowingSockets(bytesPerComponent, 40);
+    ASSERT_GT(components, 0);
     const GeneratedAssembly model = addGeneratedAssembly(L"BIG", components, 10, 5, 2, 24);
     session().setCurrent(model.top);
 
     TempInstallation install;
-    ScopedEnv limit("VELLORA_LIVELINK_TIMEOUT_MS", kShortLimitMs);
+    ScopedEnv limit("VELLORA_LIVELINK_TIMEOUT_MS", route_test::kShortLimitMs);
     const pid_t rendered = install.startRenderer(9, {"--check-delay-ms", "3000"});
     ASSERT_GT(rendered, 0);
     const int port = install.firstPort();
@@ -112,18 +90,19 @@ TEST_F(UpdateAfterRender, ARendererStoppedMidUpdateAndResumedTakesTheNextUpdate)
     livelink_test::sceneOnceChecked(port);
 
     for (ProMdl part : model.parts) session().touch(part);
-    std::atomic<bool> stopped{false};
+    std::atomic<bool> stoppedMidScene{false};
     std::thread stopper([&] {
-        for (int i = 0; i < 20000 && !sceneBegun(install.sceneFolder(), 2); ++i) {
+        bool begun = false;
+        for (int i = 0; i < 20000 && !(begun = sceneBegun(install.sceneFolder(), 2)); ++i) {
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
         livelink_test::pauseProcess(rendered);
-        stopped = true;
+        stoppedMidScene = begun;
     });
     const std::string printed = printedBy(updateLive);
     stopper.join();
     livelink_test::resumeProcess(rendered);
-    ASSERT_TRUE(stopped);
+    ASSERT_TRUE(stoppedMidScene) << "the Update's scene never began";
     EXPECT_EQ(printed, "Failed");
 
     EXPECT_EQ(printedBy(updateLive), "");
