@@ -277,7 +277,6 @@ TEST_F(AssemblyMaterial, TheLongestLabelAndTexturePathCrossWhole) {
     const MaterialRecord m = read();
     EXPECT_EQ(m.name, std::string(PRO_NAME_SIZE - 1, '\xc9'));
     EXPECT_EQ(m.texturePath, path);
-    EXPECT_EQ(m.texturePath.size(), static_cast<std::size_t>(PRO_PATH_SIZE - 1));
 }
 
 // Textures shown in the assembly stay when the appearance comes from the

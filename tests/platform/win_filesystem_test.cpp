@@ -56,10 +56,7 @@ TEST_F(WinFilesystem, ReplacedFileTakesTheReplacementsContent) {
 }
 
 #ifndef _WIN32
-mode_t modeOf(const std::string& path) {
-    struct stat status {};
-    return ::stat(path.c_str(), &status) == 0 ? status.st_mode & 07777 : 0;
-}
+using testing_support::modeOf;
 
 TEST_F(WinFilesystem, ReplacedFileKeepsItsMode) {
     for (const mode_t mode : {0600, 0640, 0755, 04755}) {
@@ -102,10 +99,11 @@ TEST_F(WinFilesystem, ReadOnlyFileIsNotReplaced) {
                           : MoveFileExW(wide(replacement).c_str(), wide(replaced).c_str(), MOVEFILE_REPLACE_EXISTING);
             EXPECT_FALSE(done);
             EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
-            EXPECT_EQ(testing_support::readFile(replaced), "old");
             EXPECT_EQ(modeOf(replaced), mode);
+            // Readable again before reading: not every mode lets its owner read.
+            ASSERT_EQ(::chmod(replaced.c_str(), 0644), 0);
+            EXPECT_EQ(testing_support::readFile(replaced), "old");
             EXPECT_EQ(testing_support::readFile(replacement), "new");
-            ::chmod(replaced.c_str(), 0644);
         }
     }
 }

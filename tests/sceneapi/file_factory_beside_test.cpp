@@ -98,12 +98,17 @@ TEST_F(FileBeside, KilledWriterLeavesTheEarlierFileAndANamedFileBeside) {
     std::fflush(nullptr);
     const pid_t pid = fork();
     if (pid == 0) {
-        nox::LightFileFactory factory(path);
-        nox::noxSceneapi_oo wrapper(&factory);
-        factory.create()->write_text("half a scene\n");
-        const char byte = 1;
-        if (::write(ready[1], &byte, 1) != 1) _exit(90);
-        for (;;) ::pause();
+        // Nothing thrown here may go on through the tests in this copy.
+        try {
+            nox::LightFileFactory factory(path);
+            nox::noxSceneapi_oo wrapper(&factory);
+            factory.create()->write_text("half a scene\n");
+            const char byte = 1;
+            if (::write(ready[1], &byte, 1) != 1) _exit(90);
+            for (;;) ::pause();
+        } catch (...) {
+            _exit(91);
+        }
     }
     ::close(ready[1]);
     char byte = 0;

@@ -26,10 +26,7 @@ const std::string kEarlier = "an earlier scene\n";
 using FileKeeps = scene_test::FileFactoryTest;
 
 #ifndef _WIN32
-mode_t modeOf(const std::string& path) {
-    struct stat status {};
-    return ::stat(path.c_str(), &status) == 0 ? status.st_mode & 07777 : 0;
-}
+using testing_support::modeOf;
 
 TEST_F(FileKeeps, ReplacedFileKeepsItsMode) {
     for (const mode_t mode : {0600, 0640, 0755, 04755}) {

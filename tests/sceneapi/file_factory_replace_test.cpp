@@ -7,6 +7,7 @@
 #include "LightFactory.h"
 #include "noxSceneapi_oo.h"
 #include "platform/windows/win_faults.h"
+#include "tests/fixtures/deep_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -14,6 +15,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -125,42 +127,61 @@ TEST_F(FileReplace, TargetThatCannotBeWrittenIsRefusedAndUntouched) {
 
 using scene_test::writeEmptyScene;
 
+// A target, new or existing, is written beside and then takes its place,
+// and nothing stays beside it in its folder.
+void expectWrittenBesideThenInPlace(const std::string& folder, const std::string& path) {
+    const std::string name = testing_support::fsPath(path).filename().u8string();
+    for (const bool existing : {false, true}) {
+        SCOPED_TRACE(existing ? "existing" : "new");
+        if (existing) testing_support::writeFile(path, kEarlier);
+        EXPECT_NO_THROW({
+            nox::LightFileFactory factory(path);
+            nox::noxSceneapi_oo wrapper(&factory);
+            EXPECT_EQ(namesIn(folder).size(), existing ? 2u : 1u);
+            if (existing) EXPECT_EQ(readFile(path), kEarlier) << "the target is not touched while the scene is written";
+            else EXPECT_FALSE(testing_support::pathExists(path)) << "the scene is written beside the target";
+        });
+        EXPECT_EQ(readFile(path), headerBannerVersion());
+        EXPECT_EQ(namesIn(folder), std::vector<std::string>{name});
+    }
+}
+
 #ifndef _WIN32
+// A file or folder that cannot be changed, as an immutable one refuses even
+// root; it is made changeable again however the test ends.
+class ImmutablePath {
+public:
+    explicit ImmutablePath(const std::string& path) : path_(path) {
+        immutable_ = std::system(("chattr +i '" + path_ + "' 2>/dev/null").c_str()) == 0;
+    }
+    ~ImmutablePath() {
+        if (immutable_) std::system(("chattr -i '" + path_ + "'").c_str());
+    }
+    ImmutablePath(const ImmutablePath&) = delete;
+    ImmutablePath& operator=(const ImmutablePath&) = delete;
+    bool immutable() const { return immutable_; }
+
+private:
+    std::string path_;
+    bool immutable_ = false;
+};
+
 TEST_F(FileReplace, ReadOnlyTargetIsRefusedAndUntouched) {
     const std::string path = dir_.file("scene.vlb");
     testing_support::writeFile(path, kEarlier);
     ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
     // Root writes read-only files; an immutable file refuses root too.
-    const std::string immutable = "chattr +i '" + path + "' 2>/dev/null";
-    const bool locked = ::access(path.c_str(), W_OK) == 0 && std::system(immutable.c_str()) == 0;
+    std::optional<ImmutablePath> lock;
+    if (::access(path.c_str(), W_OK) == 0) lock.emplace(path);
+    const bool locked = lock && lock->immutable();
     if (::access(path.c_str(), W_OK) == 0 && !locked) GTEST_SKIP() << "this user writes read-only files";
     ::testing::internal::CaptureStderr();
     EXPECT_THROW(nox::LightFileFactory factory(path), std::runtime_error);
-    const std::string reported = ::testing::internal::GetCapturedStderr();
-    if (locked) std::system(("chattr -i '" + path + "'").c_str());
-    EXPECT_EQ(reported, locked ? "opening file: Operation not permitted\n" : "opening file: Permission denied\n");
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              locked ? "opening file: Operation not permitted\n" : "opening file: Permission denied\n");
     EXPECT_EQ(readFile(path), kEarlier);
     EXPECT_EQ(namesIn(dir_.path()), std::vector<std::string>{"scene.vlb"});
 }
-
-// A folder that takes no new files, as an immutable folder refuses even
-// root; it is made writable again however the test ends.
-class ClosedFolder {
-public:
-    explicit ClosedFolder(const std::string& folder) : folder_(folder) {
-        closed_ = std::system(("chattr +i '" + folder_ + "' 2>/dev/null").c_str()) == 0;
-    }
-    ~ClosedFolder() {
-        if (closed_) std::system(("chattr -i '" + folder_ + "'").c_str());
-    }
-    ClosedFolder(const ClosedFolder&) = delete;
-    ClosedFolder& operator=(const ClosedFolder&) = delete;
-    bool closed() const { return closed_; }
-
-private:
-    std::string folder_;
-    bool closed_ = false;
-};
 
 // Where only the file itself can be written, not its folder, the scene is
 // written in place, as it was before it went beside the file; a new file
@@ -168,8 +189,8 @@ private:
 TEST_F(FileReplace, FolderThatTakesNoNewFilesHasItsFileWrittenInPlace) {
     const std::string path = dir_.file("scene.vlb");
     testing_support::writeFile(path, kEarlier);
-    ClosedFolder folder(dir_.path());
-    if (!folder.closed()) GTEST_SKIP() << "chattr cannot make this folder immutable here";
+    const ImmutablePath folder(dir_.path());
+    if (!folder.immutable()) GTEST_SKIP() << "chattr cannot make this folder immutable here";
     EXPECT_NO_THROW(writeEmptyScene(path));
     EXPECT_EQ(readFile(path), headerBannerVersion());
     EXPECT_EQ(namesIn(dir_.path()), std::vector<std::string>{"scene.vlb"});
@@ -183,21 +204,7 @@ TEST_F(FileReplace, FolderThatTakesNoNewFilesHasItsFileWrittenInPlace) {
 // A file name of nearly the longest a folder entry may have is written
 // beside all the same: the name beside is short whatever the target's.
 TEST_F(FileReplace, NameOfNearlyTheLongestKindIsWrittenBeside) {
-    const std::string name = std::string(250, 'n') + ".vlb";
-    for (const bool existing : {false, true}) {
-        SCOPED_TRACE(existing ? "existing" : "new");
-        const std::string path = dir_.file(name);
-        if (existing) testing_support::writeFile(path, kEarlier);
-        EXPECT_NO_THROW({
-            nox::LightFileFactory factory(path);
-            nox::noxSceneapi_oo wrapper(&factory);
-            EXPECT_EQ(namesIn(dir_.path()).size(), existing ? 2u : 1u);
-            if (existing) EXPECT_EQ(readFile(path), kEarlier) << "the target is not touched while the scene is written";
-            else EXPECT_FALSE(testing_support::pathExists(path)) << "the scene is written beside the target";
-        });
-        EXPECT_EQ(readFile(path), headerBannerVersion());
-        EXPECT_EQ(namesIn(dir_.path()), std::vector<std::string>{name});
-    }
+    expectWrittenBesideThenInPlace(dir_.path(), dir_.file(std::string(250, 'n') + ".vlb"));
 }
 
 // The link stays a link to the same file, which now holds the scene.
@@ -226,21 +233,26 @@ void expectDiskRunningFullKeepsTheEarlierFile(const std::string& path) {
         std::signal(SIGXFSZ, SIG_IGN);
         struct rlimit limit = {4096, 4096};
         if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(90);
-        bool refused = false;
-        {
-            nox::LightFileFactory factory(path);
+        // Nothing thrown here may go on through the tests in this copy.
+        try {
+            bool refused = false;
             {
-                nox::noxSceneapi_oo wrapper(&factory);
-                const std::string line(100, 'x');
-                for (int i = 0; i < 100; ++i) factory.create()->write_text((line + "\n").c_str());
+                nox::LightFileFactory factory(path);
+                {
+                    nox::noxSceneapi_oo wrapper(&factory);
+                    const std::string line(100, 'x');
+                    for (int i = 0; i < 100; ++i) factory.create()->write_text((line + "\n").c_str());
+                }
+                try {
+                    factory.release();
+                } catch (const std::runtime_error&) {
+                    refused = true;
+                }
             }
-            try {
-                factory.release();
-            } catch (const std::runtime_error&) {
-                refused = true;
-            }
+            _exit(refused ? 0 : 91);
+        } catch (...) {
+            _exit(92);
         }
-        _exit(refused ? 0 : 91);
     }
     int status = 0;
     ASSERT_EQ(waitpid(pid, &status, 0), pid);
@@ -266,27 +278,13 @@ TEST_F(FileReplace, DiskRunningFullLeavesTheEarlierFile) {
 // new or existing, is still written beside and then replaced, and nothing
 // stays beside it.
 TEST_F(FileReplace, TargetOfTheLongestPlainPathIsWritten) {
-    std::string folder = std::filesystem::absolute(testing_support::fsPath(dir_.path())).u8string();
-    // Folders of their own keep each name within what a folder entry takes.
-    while (folder.size() < 150) {
-        folder += "/" + std::string(40, 'f');
-        ASSERT_TRUE(testing_support::makeFolder(folder));
-    }
+    const std::filesystem::path deep =
+        testing_support::deepFolder(std::filesystem::absolute(testing_support::fsPath(dir_.path())), 150);
+    ASSERT_FALSE(deep.empty());
+    const std::string folder = deep.u8string();
     const std::string path = folder + "/" + std::string(259 - folder.size() - 1 - 4, 's') + ".vlb";
     ASSERT_EQ(path.size(), 259u);
-    for (const bool existing : {false, true}) {
-        SCOPED_TRACE(existing ? "existing" : "new");
-        if (existing) testing_support::writeFile(path, kEarlier);
-        EXPECT_NO_THROW({
-            nox::LightFileFactory factory(path);
-            nox::noxSceneapi_oo wrapper(&factory);
-            EXPECT_EQ(namesIn(folder).size(), existing ? 2u : 1u);
-            if (existing) EXPECT_EQ(readFile(path), kEarlier) << "the target is not touched while the scene is written";
-            else EXPECT_FALSE(testing_support::pathExists(path)) << "the scene is written beside the target";
-        });
-        EXPECT_EQ(readFile(path), headerBannerVersion());
-        EXPECT_EQ(namesIn(folder).size(), 1u);
-    }
+    expectWrittenBesideThenInPlace(folder, path);
 }
 #endif
 
