@@ -50,14 +50,15 @@ std::string queryAsTheLibraryDoes(int port) {
     return xml;
 }
 
-// Whether the renderer ended the connection (with nothing said) within the
-// query's limit after a request it does not know.
+// Whether the renderer ended the connection (with nothing said) after a
+// request it does not know. A check's child holding the renderer's sockets
+// keeps it open as long as the check runs, far beyond the bound.
 bool closedAtOnce(int port, const std::string& request) {
-    const livelink::Socket socket = livelink::connectLoopback("127.0.0.1", port, kQueryLimitMs);
+    const livelink::Socket socket = livelink::connectLoopback("127.0.0.1", port, kExitBoundMs);
     if (socket == livelink::kNoSocket) return false;
     livelink::sendAll(socket, request.data(), request.size());
     std::string reply = "<none>";
-    const bool closed = livelink::receiveAll(socket, reply, 1024, livelink::Deadline(kQueryLimitMs));
+    const bool closed = livelink::receiveAll(socket, reply, 1024, livelink::Deadline(kExitBoundMs));
     livelink::closeSocket(socket);
     return closed && reply.empty();
 }
