@@ -16,14 +16,12 @@
 namespace {
 
 using livelink_test::converse;
+using livelink_test::kExitBoundMs;
 using livelink_test::ping;
 using livelink_test::sceneOnceChecked;
 using livelink_test::sceneQuery;
 using livelink_test::TempInstallation;
 
-// A renderer that ends does so within this, even on a loaded machine; only a
-// hang outlasts it.
-constexpr int kExitBoundMs = 10000;
 // How long the live library's scene query waits for its answer.
 constexpr int kQueryLimitMs = 2000;
 // A check that outlasts every test here.
@@ -36,11 +34,6 @@ std::string liveScene(const std::string& scene) { return std::string(livelink::k
 
 std::string stored(pid_t pid, const std::string& scene) {
     return "READY 9 " + std::to_string(pid) + "\nSTORED " + std::to_string(scene.size()) + "\n";
-}
-
-std::string picturePath(const TempInstallation& install, pid_t pid, int n) {
-    std::string path = install.scenePath(pid, n);
-    return path.replace(path.size() - 4, 4, ".png");
 }
 
 // The scene query as the live library makes it; empty when it gave up.
@@ -77,7 +70,7 @@ TEST(RendererChecks, QueriesAndScenesAreTakenWhileASceneIsChecked) {
     EXPECT_TRUE(closedAtOnce(port, "HELLO\n")) << "the check's child holds the renderer's sockets";
     EXPECT_EQ(converse(port, liveScene(kBadScene)), stored(pid, kBadScene));
     EXPECT_NE(sceneQuery(port).find("<scene checking=\"2\">"), std::string::npos);
-    EXPECT_FALSE(livelink_test::fileExists(picturePath(install, pid, 1)));
+    EXPECT_FALSE(livelink_test::fileExists(install.picturePath(pid, 1)));
     const std::vector<pid_t> checks = livelink_test::childrenOf(pid);
     EXPECT_EQ(checks.size(), 1u) << "one check at a time";
 
@@ -102,9 +95,9 @@ TEST(RendererChecks, ScenesStoredDuringACheckAreCheckedInTurn) {
 
     const std::string xml = sceneOnceChecked(port);
     EXPECT_NE(xml.find("<scene status=\"scene 2 does not read back: "), std::string::npos) << xml;
-    EXPECT_TRUE(livelink_test::fileExists(picturePath(install, pid, 1)));
-    EXPECT_FALSE(livelink_test::fileExists(picturePath(install, pid, 2)));
-    EXPECT_TRUE(livelink_test::fileExists(picturePath(install, pid, 3)));
+    EXPECT_TRUE(livelink_test::fileExists(install.picturePath(pid, 1)));
+    EXPECT_FALSE(livelink_test::fileExists(install.picturePath(pid, 2)));
+    EXPECT_TRUE(livelink_test::fileExists(install.picturePath(pid, 3)));
     EXPECT_TRUE(livelink_test::childrenOf(pid).empty()) << "every check's child reaped";
 }
 
@@ -121,7 +114,7 @@ TEST(RendererChecks, TheIdleTimeWaitsForTheCheck) {
     EXPECT_FALSE(TempInstallation::waitForExit(pid, 0)) << "ended while it checked";
     const std::string xml = sceneOnceChecked(port);
     EXPECT_EQ(xml.rfind("<vellora_scene>\n <scene>\n", 0), 0u) << "the check's end not awaited: " << xml;
-    EXPECT_TRUE(livelink_test::fileExists(picturePath(install, pid, 1)));
+    EXPECT_TRUE(livelink_test::fileExists(install.picturePath(pid, 1)));
     EXPECT_TRUE(TempInstallation::waitForExit(pid, kExitBoundMs));
 }
 
