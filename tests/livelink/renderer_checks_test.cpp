@@ -82,6 +82,26 @@ TEST(RendererChecks, QueriesAndScenesAreTakenWhileASceneIsChecked) {
     for (const pid_t check : checks) EXPECT_TRUE(TempInstallation::waitForExit(check, kExitBoundMs)) << check;
 }
 
+// The first check outlasts the test, so the scenes stored after it wait
+// behind it however slow the machine; quitting ends them all.
+TEST(RendererChecks, ScenesStoredDuringACheckWaitForIt) {
+    TempInstallation install;
+    const pid_t pid = install.startRenderer(9, {"--check-delay-ms", kEndlessCheckMs});
+    ASSERT_GT(pid, 0);
+    const int port = install.firstPort();
+    for (const std::string& scene : {kGoodScene, kBadScene, kGoodScene}) {
+        EXPECT_EQ(converse(port, liveScene(scene)), stored(pid, scene));
+    }
+    const std::string xml = queryAsTheLibraryDoes(port);
+    EXPECT_NE(xml.find("<scene checking=\"3\">"), std::string::npos) << "answered while they wait: " << xml;
+    const std::vector<pid_t> checks = livelink_test::childrenOf(pid);
+    EXPECT_EQ(checks.size(), 1u) << "one check at a time";
+
+    EXPECT_EQ(converse(port, std::string(livelink::kQuitRequest) + "\n"), "BYE\n");
+    ASSERT_TRUE(TempInstallation::waitForExit(pid, kExitBoundMs));
+    for (const pid_t check : checks) EXPECT_TRUE(TempInstallation::waitForExit(check, kExitBoundMs)) << check;
+}
+
 TEST(RendererChecks, ScenesStoredDuringACheckAreCheckedInTurn) {
     TempInstallation install;
     const pid_t pid = install.startRenderer(9, {"--check-delay-ms", "1000"});
@@ -90,7 +110,6 @@ TEST(RendererChecks, ScenesStoredDuringACheckAreCheckedInTurn) {
     for (const std::string& scene : {kGoodScene, kBadScene, kGoodScene}) {
         EXPECT_EQ(converse(port, liveScene(scene)), stored(pid, scene));
     }
-    EXPECT_NE(queryAsTheLibraryDoes(port).find(" checking=\""), std::string::npos) << "answered while they wait";
     EXPECT_LE(livelink_test::childrenOf(pid).size(), 1u);
 
     const std::string xml = sceneOnceChecked(port);
