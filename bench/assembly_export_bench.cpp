@@ -25,12 +25,10 @@
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <string>
-#include <unistd.h>
 
 #include "LightFactory.h"
 #include "bench_support.h"
@@ -49,13 +47,8 @@ namespace {
 using namespace standin::toolkit;
 namespace vt = noxScene_value_type;
 
-std::string shmPath(const std::string& name) { return "/dev/shm/vellora_bench_" + std::to_string(getpid()) + "_" + name; }
-
-double secondsOf(const std::function<void()>& work) {
-    const auto start = std::chrono::steady_clock::now();
-    work();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
+using bench_support::secondsOf;
+using bench_support::shmPath;
 
 double cpuSecondsOf(const std::function<void()>& work, double& wall) {
     const double start = bench_support::threadSeconds();
@@ -138,8 +131,10 @@ void BM_ExportAssembly(benchmark::State& bench) {
         if (exportFirst) writerCpu += cpuSecondsOf([&] { writeAlone(scene, alone); }, writerSeconds);
         exportFirst = !exportFirst;
     }
-    bench.counters["ratio"] = exportSeconds / writerSeconds;
-    bench.counters["cpu_ratio"] = exportCpu / writerCpu;
+    if (!bench.error_occurred()) {  // a skipped run measured nothing to divide
+        bench.counters["ratio"] = exportSeconds / writerSeconds;
+        bench.counters["cpu_ratio"] = exportCpu / writerCpu;
+    }
     bench.counters["export_bytes"] = static_cast<double>(fileSize(exported));
     bench.counters["writer_bytes"] = static_cast<double>(fileSize(alone));
     std::remove(exported.c_str());

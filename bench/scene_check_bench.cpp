@@ -16,13 +16,11 @@
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cstdio>
 #include <filesystem>
-#include <functional>
 #include <string>
-#include <unistd.h>
 
+#include "bench_support.h"
 #include "creo_plugin/ExportRoutes.h"
 #include "creo_plugin/PluginState.h"
 #include "platform/host/sample_assembly.h"
@@ -35,13 +33,8 @@ namespace {
 
 using standin::toolkit::session;
 
-std::string shmPath(const std::string& name) { return "/dev/shm/vellora_bench_" + std::to_string(getpid()) + "_" + name; }
-
-double secondsOf(const std::function<void()>& work) {
-    const auto start = std::chrono::steady_clock::now();
-    work();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
+using bench_support::secondsOf;
+using bench_support::shmPath;
 
 // The host's large model with its default parts (8 surfaces of 8 x 8 cells),
 // exported with the plug-in's default settings.
@@ -85,10 +78,12 @@ void BM_StoredSceneCheck(benchmark::State& bench) {
         if (checkFirst) summarySeconds += secondsOf(summarize);
         checkFirst = !checkFirst;
     }
-    bench.counters["ratio"] = checkSeconds / summarySeconds;
-    bench.counters["read_ratio"] = readSeconds / summarySeconds;
-    bench.counters["check_s"] = checkSeconds / static_cast<double>(bench.iterations());
-    bench.counters["summary_s"] = summarySeconds / static_cast<double>(bench.iterations());
+    if (!bench.error_occurred()) {  // a skipped run measured nothing to divide
+        bench.counters["ratio"] = checkSeconds / summarySeconds;
+        bench.counters["read_ratio"] = readSeconds / summarySeconds;
+        bench.counters["check_s"] = checkSeconds / static_cast<double>(bench.iterations());
+        bench.counters["summary_s"] = summarySeconds / static_cast<double>(bench.iterations());
+    }
     bench.counters["scene_bytes"] = static_cast<double>(bytes);
     std::remove(scene.c_str());
     std::remove(picture.c_str());

@@ -16,14 +16,12 @@
 namespace {
 
 using livelink_test::converse;
+using livelink_test::kExitBoundMs;
 using livelink_test::ping;
 using livelink_test::sceneOnceChecked;
 using livelink_test::sceneQuery;
 using livelink_test::TempInstallation;
 
-// A renderer that ends does so within this, even on a loaded machine; only a
-// hang outlasts it.
-constexpr int kExitBoundMs = 10000;
 // How long the live library's scene query waits for its answer.
 constexpr int kQueryLimitMs = 2000;
 // A check that outlasts every test here.
@@ -38,11 +36,6 @@ std::string stored(pid_t pid, const std::string& scene) {
     return "READY 9 " + std::to_string(pid) + "\nSTORED " + std::to_string(scene.size()) + "\n";
 }
 
-std::string picturePath(const TempInstallation& install, pid_t pid, int n) {
-    std::string path = install.scenePath(pid, n);
-    return path.replace(path.size() - 4, 4, ".png");
-}
-
 // The scene query as the live library makes it; empty when it gave up.
 std::string queryAsTheLibraryDoes(int port) {
     std::string xml;
@@ -50,14 +43,15 @@ std::string queryAsTheLibraryDoes(int port) {
     return xml;
 }
 
-// Whether the renderer ended the connection (with nothing said) within the
-// query's limit after a request it does not know.
+// Whether the renderer ended the connection (with nothing said) after a
+// request it does not know. A check's child holding the renderer's sockets
+// keeps it open as long as the check runs, far beyond the bound.
 bool closedAtOnce(int port, const std::string& request) {
-    const livelink::Socket socket = livelink::connectLoopback("127.0.0.1", port, kQueryLimitMs);
+    const livelink::Socket socket = livelink::connectLoopback("127.0.0.1", port, kExitBoundMs);
     if (socket == livelink::kNoSocket) return false;
     livelink::sendAll(socket, request.data(), request.size());
     std::string reply = "<none>";
-    const bool closed = livelink::receiveAll(socket, reply, 1024, livelink::Deadline(kQueryLimitMs));
+    const bool closed = livelink::receiveAll(socket, reply, 1024, livelink::Deadline(kExitBoundMs));
     livelink::closeSocket(socket);
     return closed && reply.empty();
 }
@@ -76,7 +70,7 @@ TEST(RendererChecks, QueriesAndScenesAreTakenWhileASceneIsChecked) {
     EXPECT_TRUE(closedAtOnce(port, "HELLO\n")) << "the check's child holds the renderer's sockets";
     EXPECT_EQ(converse(port, liveScene(kBadScene)), stored(pid, kBadScene));
     EXPECT_NE(sceneQuery(port).find("<scene checking=\"2\">"), std::string::npos);
-    EXPECT_FALSE(livelink_test::fileExists(picturePath(install, pid, 1)));
+    EXPECT_FALSE(livelink_test::fileExists(install.picturePath(pid, 1)));
     const std::vector<pid_t> checks = livelink_test::childrenOf(pid);
     EXPECT_EQ(checks.size(), 1u) << "one check at a time";
 
@@ -88,6 +82,26 @@ TEST(RendererChecks, QueriesAndScenesAreTakenWhileASceneIsChecked) {
     for (const pid_t check : checks) EXPECT_TRUE(TempInstallation::waitForExit(check, kExitBoundMs)) << check;
 }
 
+// The first check outlasts the test, so the scenes stored after it wait
+// behind it however slow the machine; quitting ends them all.
+TEST(RendererChecks, ScenesStoredDuringACheckWaitForIt) {
+    TempInstallation install;
+    const pid_t pid = install.startRenderer(9, {"--check-delay-ms", kEndlessCheckMs});
+    ASSERT_GT(pid, 0);
+    const int port = install.firstPort();
+    for (const std::string& scene : {kGoodScene, kBadScene, kGoodScene}) {
+        EXPECT_EQ(converse(port, liveScene(scene)), stored(pid, scene));
+    }
+    const std::string xml = queryAsTheLibraryDoes(port);
+    EXPECT_NE(xml.find("<scene checking=\"3\">"), std::string::npos) << "answered while they wait: " << xml;
+    const std::vector<pid_t> checks = livelink_test::childrenOf(pid);
+    EXPECT_EQ(checks.size(), 1u) << "one check at a time";
+
+    EXPECT_EQ(converse(port, std::string(livelink::kQuitRequest) + "\n"), "BYE\n");
+    ASSERT_TRUE(TempInstallation::waitForExit(pid, kExitBoundMs));
+    for (const pid_t check : checks) EXPECT_TRUE(TempInstallation::waitForExit(check, kExitBoundMs)) << check;
+}
+
 TEST(RendererChecks, ScenesStoredDuringACheckAreCheckedInTurn) {
     TempInstallation install;
     const pid_t pid = install.startRenderer(9, {"--check-delay-ms", "1000"});
@@ -96,14 +110,13 @@ TEST(RendererChecks, ScenesStoredDuringACheckAreCheckedInTurn) {
     for (const std::string& scene : {kGoodScene, kBadScene, kGoodScene}) {
         EXPECT_EQ(converse(port, liveScene(scene)), stored(pid, scene));
     }
-    EXPECT_NE(queryAsTheLibraryDoes(port).find(" checking=\""), std::string::npos) << "answered while they wait";
     EXPECT_LE(livelink_test::childrenOf(pid).size(), 1u);
 
     const std::string xml = sceneOnceChecked(port);
     EXPECT_NE(xml.find("<scene status=\"scene 2 does not read back: "), std::string::npos) << xml;
-    EXPECT_TRUE(livelink_test::fileExists(picturePath(install, pid, 1)));
-    EXPECT_FALSE(livelink_test::fileExists(picturePath(install, pid, 2)));
-    EXPECT_TRUE(livelink_test::fileExists(picturePath(install, pid, 3)));
+    EXPECT_TRUE(livelink_test::fileExists(install.picturePath(pid, 1)));
+    EXPECT_FALSE(livelink_test::fileExists(install.picturePath(pid, 2)));
+    EXPECT_TRUE(livelink_test::fileExists(install.picturePath(pid, 3)));
     EXPECT_TRUE(livelink_test::childrenOf(pid).empty()) << "every check's child reaped";
 }
 
@@ -120,7 +133,7 @@ TEST(RendererChecks, TheIdleTimeWaitsForTheCheck) {
     EXPECT_FALSE(TempInstallation::waitForExit(pid, 0)) << "ended while it checked";
     const std::string xml = sceneOnceChecked(port);
     EXPECT_EQ(xml.rfind("<vellora_scene>\n <scene>\n", 0), 0u) << "the check's end not awaited: " << xml;
-    EXPECT_TRUE(livelink_test::fileExists(picturePath(install, pid, 1)));
+    EXPECT_TRUE(livelink_test::fileExists(install.picturePath(pid, 1)));
     EXPECT_TRUE(TempInstallation::waitForExit(pid, kExitBoundMs));
 }
 

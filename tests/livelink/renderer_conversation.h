@@ -13,6 +13,10 @@
 
 namespace livelink_test {
 
+// A renderer that ends does so within this, even on a loaded machine; only a
+// hang outlasts it.
+constexpr int kExitBoundMs = 10000;
+
 // One conversation on a renderer's port: sends the bytes, optionally shuts
 // the sending side, and returns everything the renderer answered until it
 // closed (or the timeout struck).

@@ -24,13 +24,10 @@
 
 namespace {
 
-// A renderer that ends does so within this, even on a loaded machine; only a
-// hang outlasts it.
-constexpr int kExitBoundMs = 10000;
-
 using livelink_test::TempInstallation;
 
 using livelink_test::converse;
+using livelink_test::kExitBoundMs;
 using livelink_test::ping;
 using livelink_test::sceneOnceChecked;
 
@@ -200,8 +197,7 @@ TEST(RendererProcess, DrawsThePreviewOfASceneThatReadsBack) {
                               "   \"vertices\" [ 0 0 0,1 0 0,0 1 0 ] ,\n   \"triangles\" [ 0,1,2 ] ,\n  }\n }\n}\n";
     converse(install.firstPort(), std::string(livelink::kLiveRequest) + " 4\n" + scene);
     sceneOnceChecked(install.firstPort());
-    std::string picture = install.scenePath(pid);
-    picture.replace(picture.size() - 4, 4, ".png");
+    const std::string picture = install.picturePath(pid);
     std::ifstream png(picture, std::ios::binary);
     char signature[8] = {};
     png.read(signature, sizeof signature);

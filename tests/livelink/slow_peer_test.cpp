@@ -170,26 +170,38 @@ TEST(SlowPeer, APeerThatTakesNothingBreaksTheLinkAtTheLimit) {
 // of the limit, so small that what the sockets still hold when the scene ends
 // (sized on this machine) takes it some three limits to drain. Each byte it
 // takes restarts the wait, also for its answer, so the link holds and the
-// renderer confirms all.
+// renderer confirms all. Where the system tells no send queue, the wait for
+// the answer is one fixed limit for all the sockets still hold: there the
+// limit is doubled and the reads are large, so the scene (some 12 MB) still
+// outlasts the limit while its end drains within one.
 TEST(SlowPeer, APeerThatKeepsReadingSlowlyKeepsTheLink) {
+    bool queueTold = false;
     {
         const Socket probe = livelink::openStreamSocket(AF_INET, false);
         uint64_t mark = 0;
-        const bool told = livelink::sendQueueMark(probe, mark);
+        queueTold = livelink::sendQueueMark(probe, mark);
         livelink::closeSocket(probe);
-        if (!told) GTEST_SKIP() << "no send queue told here: the confirmation waits one fixed limit";
     }
-    const size_t held = livelink_test::bytesHeldForAStalledPeer();
-    ASSERT_GT(held, 0u);
-    const size_t readSize = std::max<size_t>(held / 300, 1024);
+    // Some 1.2 MB of text each.
+    constexpr size_t kMeshBytes = 1200000;
+    int limitMs = 2 * kLimitMs;
+    size_t readSize = 64 * 1024;
+    size_t sceneBytes = 10 * kMeshBytes;
+    if (queueTold) {
+        const size_t held = livelink_test::bytesHeldForAStalledPeer();
+        ASSERT_GT(held, 0u);
+        limitMs = kLimitMs;
+        readSize = std::max<size_t>(held / 300, 1024);
+        sceneBytes = 2 * held;  // twice what the sockets hold in all
+    }
     TempInstallation install;
-    ScopedEnv timeout("VELLORA_LIVELINK_TIMEOUT_MS", std::to_string(kLimitMs));
+    ScopedEnv timeout("VELLORA_LIVELINK_TIMEOUT_MS", std::to_string(limitMs));
     noxScene_api* scene = nox_get_scene_api(7, 20);
     ASSERT_NE(scene, nullptr);
     int port = 0;
     const Socket listener = listenOnLoopback(port);
     ASSERT_GT(port, 0);
-    std::thread reader([listener, readSize] {
+    std::thread reader([listener, readSize, limitMs] {
         const Socket peer = ::accept(listener, nullptr, nullptr);
         if (peer == livelink::kNoSocket) return;
         char c = 0;
@@ -201,7 +213,7 @@ TEST(SlowPeer, APeerThatKeepsReadingSlowlyKeepsTheLink) {
         std::vector<char> chunk(readSize);
         for (long n; (n = livelink::receiveSome(peer, chunk.data(), chunk.size())) > 0;) {
             taken += static_cast<size_t>(n);
-            std::this_thread::sleep_for(std::chrono::milliseconds(kLimitMs / 100));
+            std::this_thread::sleep_for(std::chrono::milliseconds(limitMs / 100));
         }
         const std::string stored = std::string(livelink::kStoredReply) + " " + std::to_string(taken) + "\n";
         livelink::sendAll(peer, stored.data(), stored.size());
@@ -209,11 +221,9 @@ TEST(SlowPeer, APeerThatKeepsReadingSlowlyKeepsTheLink) {
         livelink::closeSocket(peer);
     });
     ASSERT_TRUE(scene->connect("127.0.0.1", port, 1));
-    // Some 1.2 MB of text each, twice what the sockets hold in all.
-    constexpr size_t kMeshBytes = 1200000;
     std::vector<float> points(3 * 100000, 2.5f);
     const noxScene_array mesh{points.data(), 100000};
-    for (size_t sent = 0; sent < 2 * held; sent += kMeshBytes) {
+    for (size_t sent = 0; sent < sceneBytes; sent += kMeshBytes) {
         scene->set_parameter("vertices", noxScene_value_type::ARRAY | noxScene_value_type::FLOAT3, &mesh);
     }
     EXPECT_TRUE(scene->disconnect()) << "the link broke under a renderer that kept reading";

@@ -254,6 +254,11 @@ public:
         return sceneFolder() + "/renderer_" + std::to_string(pid) + "_scene_" + std::to_string(n) + ".txt";
     }
     std::string storedScene(int64_t pid, int n = 1) const { return readFile(scenePath(pid, n)); }
+    // Path of the preview picture the renderer draws beside that scene.
+    std::string picturePath(int64_t pid, int n = 1) const {
+        std::string path = scenePath(pid, n);
+        return path.replace(path.size() - 4, 4, ".png");
+    }
 
     // Waits for a process to end (reaping it when it is our child); true
     // when it ended within the time.
