@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <string>
 #include <thread>
 #include <vector>
@@ -32,8 +33,6 @@
 
 #include <csignal>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <system_error>
 
 extern char** environ;
@@ -222,8 +221,14 @@ inline pid_t parentOf(pid_t pid) {
     (CloseHandle)(snapshot);
     return parent;
 #else
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    // Read with stdio: a process that ends while it is read fails the read
+    // (ESRCH), which a stream would throw for.
+    std::string text;
+    if (std::FILE* stat = std::fopen(("/proc/" + std::to_string(pid) + "/stat").c_str(), "r")) {
+        char buffer[4096];
+        text.assign(buffer, std::fread(buffer, 1, sizeof buffer, stat));
+        std::fclose(stat);
+    }
     const size_t close = text.rfind(')');
     if (close == std::string::npos) return -1;
     char state = 0;
