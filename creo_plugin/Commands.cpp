@@ -101,8 +101,7 @@ int onExportCommand(uiCmdCmdId, uiCmdValue*, void*) {
     if (result == PRO_TK_USER_ABORT) return 0;
     const bool fileChosen = result == PRO_TK_NO_ERROR && chosen[0] != L'\0';
     if (fileChosen) state.setExportPath(chosen);
-    const bool written = fileChosen && exportToSceneFile(state);
-    showExportFinishedDialog(written);
+    showExportFinishedDialog(fileChosen ? exportToSceneFile(state) : nox::FileEnding());
     writeSettings(state);
     return 0;
 }

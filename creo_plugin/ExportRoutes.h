@@ -4,14 +4,16 @@
 // changed or was picked (Update). Each runs once per command, to its end,
 // on the thread that called the command, and never lets an exception out.
 
+#include "importers/sceneapi/FileEnding.h"
 #include "platform/toolkit/toolkit.h"
 
 class PluginState;
 struct TraversalFrame;
 
 // Writes the current model into the scene file named by settings.exportPath;
-// true only when the file was written and closed without error.
-bool exportToSceneFile(PluginState& state);
+// tells what the file's name holds afterwards (NotWritten when the export
+// ended before a file was opened).
+nox::FileEnding exportToSceneFile(PluginState& state);
 // Sends the current model to a renderer with an empty scene, started when
 // none runs; prints "Failed" when none can be reached.
 void renderLive(PluginState& state);

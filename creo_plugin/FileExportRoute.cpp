@@ -34,25 +34,24 @@ std::unique_ptr<nox::LightFileFactory> openSceneFile(const std::wstring& path) {
 }
 
 // Ends the file: the factory closes it and puts it in place of the target.
-// False when that failed; the factory has said why on standard error.
-bool closeSceneFile(nox::LightFileFactory& factory) {
+// When that failed the factory has said why on standard error.
+nox::FileEnding closeSceneFile(nox::LightFileFactory& factory) {
     try {
         factory.release();
-        return true;
     } catch (const std::runtime_error& error) {
         std::cerr << error.what() << '\n';
-        return false;
     }
+    return factory.ending();
 }
 
 }  // namespace
 
-bool exportToSceneFile(PluginState& state) {
+nox::FileEnding exportToSceneFile(PluginState& state) {
     RouteStart start;
-    if (!startRoute(state, RouteKind::Export, start)) return false;
+    if (!startRoute(state, RouteKind::Export, start)) return nox::FileEnding();
     StampsSetAside stamps(state.versionStamps);
     std::unique_ptr<nox::LightFileFactory> factory = openSceneFile(state.settings.exportPath);
-    if (!factory) return false;
+    if (!factory) return nox::FileEnding();
     {
         auto wrapper = std::make_unique<nox::noxSceneapi_oo>(factory.get());
         SceneWrapperSlot slot(state, wrapper.get());

@@ -14,6 +14,7 @@
 #include "creo_plugin/AnsiText.h"
 #include "creo_plugin/PluginState.h"
 #include "creo_plugin/VelloraVersion.h"
+#include "importers/sceneapi/FileBeside.h"
 #include "importers/sceneapi/FileReplace.h"
 #include "importers/sceneapi/LinkTarget.h"
 #include "importers/sceneapi/TemporaryFileName.h"
@@ -164,6 +165,51 @@ void appendPath(TiXmlElement& root, const char* name, const std::wstring& path) 
     appendSetting(root, name, text);
 }
 
+// The document into an open stream, closed here; false when any of it
+// failed, including a write that failed while the document was printed
+// and left only the stream's error flag.
+bool printAndClose(const TiXmlDocument& document, File file) {
+    const bool saved = document.SaveFile(file.get());
+    const bool flushed = std::fflush(file.get()) == 0 && std::ferror(file.get()) == 0;
+    const bool closed = std::fclose(file.release()) == 0;
+    return saved && flushed && closed;
+}
+
+// Written to a new file beside the settings file and moved over it in one
+// step, so a failure or a crash while writing leaves the earlier settings
+// whole. The file written is this save's own: sessions sharing the working
+// folder never write into each other's. The file a link leads to is the one
+// replaced, with its permissions and owner. Both go by the long form of the
+// name, as the name beside may be longer than the file's own. A folder that
+// takes no new file has the file written in place.
+void saveDocument(const TiXmlDocument& document) {
+    const std::wstring name = widened(settingsFileName());
+    const std::wstring target = nox::longPathForm(nox::followLinks(name));
+    std::wstring temporary;
+    File beside(nox::createFileBeside(target, nox::kReplacementEnding, "w", temporary));
+    if (!beside) {
+        File inPlace(_wfopen(name.c_str(), L"w"));
+        if (inPlace) printAndClose(document, std::move(inPlace));
+        return;
+    }
+    if (!printAndClose(document, std::move(beside))) {
+        DeleteFileW(temporary.c_str());
+        return;
+    }
+    std::wstring earlier;
+    switch (nox::replaceFileWith(target, temporary, earlier)) {
+    case nox::ReplaceResult::Replaced:
+        break;
+    case nox::ReplaceResult::TargetUnchanged:
+        DeleteFileW(temporary.c_str());
+        break;
+    case nox::ReplaceResult::BothKeptBeside:
+        // The only copies of both settings: they stay, and are named.
+        nox::reportKeptBeside("the settings are", temporary, earlier);
+        break;
+    }
+}
+
 }  // namespace
 
 std::string settingsFileName() { return rootElementName() + ".xml"; }
@@ -225,22 +271,5 @@ void writeSettings(const PluginState& state) {
     TiXmlDocument document;
     document.LinkEndChild(new TiXmlDeclaration("1.0", "", ""));
     document.LinkEndChild(root);
-    // Written beside the file and moved over it in one step, so a failure or
-    // a crash while writing leaves the earlier settings whole. The file
-    // written is this save's own: sessions sharing the working folder never
-    // write into each other's. The file a link leads to is the one replaced,
-    // with its permissions and owner. Both go by the long form of the name,
-    // as the name beside may be longer than the file's own.
-    const std::wstring target = nox::longPathForm(nox::followLinks(widened(settingsFileName())));
-    const std::wstring temporary = nox::temporaryNameBeside(target);
-    File file(_wfopen(temporary.c_str(), L"w"));
-    if (!file) return;
-    const bool saved = document.SaveFile(file.get());
-    // A write that failed while the document was printed leaves only the
-    // stream's error flag: the close may still succeed.
-    const bool flushed = std::fflush(file.get()) == 0 && std::ferror(file.get()) == 0;
-    const bool closed = std::fclose(file.release()) == 0;
-    if (!saved || !flushed || !closed || !nox::replaceFileWith(target, temporary)) {
-        DeleteFileW(temporary.c_str());
-    }
+    saveDocument(document);
 }

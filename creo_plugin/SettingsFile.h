@@ -16,6 +16,9 @@ std::string settingsFileName();
 // settings file can be is not parsed at all. Nothing is reported.
 void readSettings(PluginState& state);
 
-// Writes all nine settings, replacing the file. A file that cannot be
-// written is left as it was; nothing is reported and the state is untouched.
+// Writes all nine settings, replacing the file; in a folder that takes no
+// new file, in place. A file that cannot be written is left as it was;
+// nothing is reported and the state is untouched. Only when neither the new
+// nor the earlier file can be brought back under the file's name are both
+// kept beside it and named on standard error.
 void writeSettings(const PluginState& state);

@@ -1,5 +1,6 @@
 #include "LightFactory.h"
 
+#include "FileBeside.h"
 #include "FileReplace.h"
 #include "LinkTarget.h"
 #include "TemporaryFileName.h"
@@ -137,14 +138,12 @@ FILE* LightFileFactory::openFile(const std::string& name) {
             return _wfopen(path.c_str(), mode.c_str());
         }
     }
-    temporary_ = temporaryNameBeside(target_);
-    FILE* stream = _wfopen(temporary_.c_str(), mode.c_str());
+    FILE* stream = createFileBeside(target_, kReplacementEnding, "wb+", temporary_);
     if (stream != nullptr) return stream;
     // A folder that takes no new files may still let its files be written:
     // the scene is then written in place, as it ever was, only without the
     // earlier file kept until it is complete. Whatever refuses the target
     // too is reported by this open.
-    temporary_.clear();
     target_.clear();
     return _wfopen(path.c_str(), mode.c_str());
 }
@@ -204,14 +203,31 @@ bool LightFileFactory::close() {
         ok = false;
         reason = errno;
     }
-    if (ok && !temporary.empty() && !replaceFileWith(target_, temporary)) {
-        ok = false;
-        reason = GetLastError() == ERROR_ACCESS_DENIED ? EACCES : EIO;
+    ReplaceResult replaced = ReplaceResult::TargetUnchanged;
+    std::wstring earlier;
+    if (ok && !temporary.empty()) {
+        replaced = replaceFileWith(target_, temporary, earlier);
+        if (replaced != ReplaceResult::Replaced) {
+            ok = false;
+            reason = GetLastError() == ERROR_ACCESS_DENIED ? EACCES : EIO;
+        }
     }
-    if (ok) return true;
-    if (!temporary.empty()) DeleteFileW(temporary.c_str());
+    if (ok) {
+        ending_.kind = FileEnding::Written;
+        return true;
+    }
+    if (temporary.empty()) {
+        ending_.kind = FileEnding::Incomplete;
+    } else if (replaced == ReplaceResult::BothKeptBeside) {
+        // The file beside is the only copy of the scene now: it stays.
+        ending_ = FileEnding{FileEnding::KeptBeside, temporary, earlier};
+    } else {
+        DeleteFileW(temporary.c_str());
+        ending_.kind = FileEnding::NotWritten;
+    }
     errno = reason;
     std::perror("closing file");
+    if (ending_.kind == FileEnding::KeptBeside) reportKeptBeside("the scene is", temporary, earlier);
     return false;
 }
 

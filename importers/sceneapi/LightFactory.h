@@ -1,6 +1,8 @@
 #pragma once
 // Factories decide where a scene goes and own the interface behind it.
 
+#include "FileEnding.h"
+
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -24,10 +26,11 @@ public:
 };
 
 // Writes the scene into a file, or to standard output for the name "-". A
-// regular file is written under a name of its own beside it and replaces it
-// only when every write and the close succeeded, keeping its permissions
-// and owner; a link leads to the file written, and stays. Devices and
-// pipes, and files in a folder that takes no new file, are written in place.
+// regular file is written to a new file of its own beside it, as private as
+// it, and replaces it only when every write and the close succeeded,
+// keeping its permissions and owner; a link leads to the file written, and
+// stays. Devices and pipes, and files in a folder that takes no new file,
+// are written in place.
 class LightFileFactory : public LightFactory {
 public:
     // The name is UTF-8. Throws std::runtime_error when the output cannot be
@@ -47,17 +50,23 @@ public:
     // the stream cannot be closed. A second call does nothing.
     void release() override;
 
+    // What the target's name holds once the stream is closed.
+    const FileEnding& ending() const { return ending_; }
+
 private:
     // Opens the target, or the file that is to replace it; null with errno.
     FILE* openFile(const std::string& name);
     // True when the stream (if any) closed cleanly and the written file (if
-    // any) took the target's place; otherwise the written file is removed.
+    // any) took the target's place. Otherwise the written file is removed,
+    // unless neither it nor the earlier file could take the target's name:
+    // both are then kept and named.
     bool close();
 
     std::unique_ptr<noxScene_api_file> writer_;
     FILE* stream_ = nullptr;
     std::wstring target_;     // the file that is replaced
     std::wstring temporary_;  // the file written to; empty when writing in place
+    FileEnding ending_;
 };
 
 }  // namespace nox

@@ -28,12 +28,12 @@ std::wstring headOf(const std::wstring& name, std::size_t units) {
 
 }  // namespace
 
-std::wstring temporaryNameBeside(const std::wstring& target) {
+std::wstring temporaryNameBeside(const std::wstring& target, const wchar_t* ending) {
     static std::atomic<unsigned long> count{0};
     const std::size_t cut = target.find_last_of(kSeparators);
     const std::size_t nameStart = cut == std::wstring::npos ? 0 : cut + 1;
     return target.substr(0, nameStart) + L"~" + headOf(target.substr(nameStart), kKeptNameChars) + L"." +
-           std::to_wstring(GetCurrentProcessId()) + L"-" + std::to_wstring(++count) + L".tmp";
+           std::to_wstring(GetCurrentProcessId()) + L"-" + std::to_wstring(++count) + ending;
 }
 
 #ifdef _WIN32

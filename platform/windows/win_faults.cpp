@@ -7,13 +7,18 @@
 namespace standin {
 namespace {
 
+struct Fault {
+    int times;
+    unsigned long error;
+};
+
 std::mutex& faultsMutex() {
     static std::mutex mutex;
     return mutex;
 }
 
-std::map<std::string, int>& pendingFaults() {
-    static std::map<std::string, int> faults;
+std::map<std::string, Fault>& pendingFaults() {
+    static std::map<std::string, Fault> faults;
     return faults;
 }
 
@@ -25,15 +30,17 @@ void countPending() { pendingCount.store(pendingFaults().size(), std::memory_ord
 
 }  // namespace
 
-void failCall(const std::string& function, int times) {
+void failCallWith(const std::string& function, unsigned long error, int times) {
     std::lock_guard<std::mutex> lock(faultsMutex());
     if (times == 0) {
         pendingFaults().erase(function);
     } else {
-        pendingFaults()[function] = times;
+        pendingFaults()[function] = Fault{times, error};
     }
     countPending();
 }
+
+void failCall(const std::string& function, int times) { failCallWith(function, kPlainFailure, times); }
 
 void clearFailures() {
     std::lock_guard<std::mutex> lock(faultsMutex());
@@ -41,17 +48,20 @@ void clearFailures() {
     countPending();
 }
 
-bool consumeFailure(const char* function) {
-    if (pendingCount.load(std::memory_order_acquire) == 0) return false;
+unsigned long consumeFailureError(const char* function) {
+    if (pendingCount.load(std::memory_order_acquire) == 0) return 0;
     std::lock_guard<std::mutex> lock(faultsMutex());
     auto& faults = pendingFaults();
     auto found = faults.find(function);
-    if (found == faults.end()) return false;
-    if (found->second > 0 && --found->second == 0) {
+    if (found == faults.end()) return 0;
+    const unsigned long error = found->second.error;
+    if (found->second.times > 0 && --found->second.times == 0) {
         faults.erase(found);
         countPending();
     }
-    return true;
+    return error;
 }
+
+bool consumeFailure(const char* function) { return consumeFailureError(function) != 0; }
 
 }  // namespace standin

@@ -1,7 +1,9 @@
 #include "platform/windows/win_filesystem.h"
 
+#include "platform/windows/replace_failure_states.h"
 #include "platform/windows/win_faults.h"
 #include "platform/windows/win_path.h"
+#include "platform/windows/win_process.h"
 #include "platform/windows/win_text.h"
 #include "platform/windows/win_utf8.h"
 
@@ -156,12 +158,43 @@ BOOL MoveFileExW(LPCWSTR existing, LPCWSTR target, DWORD flags) {
     return 1;
 }
 
+namespace {
+
+// Leaves the replaced file where Windows leaves it on `error`.
+void playReplaceFailure(unsigned long error, const std::string& replaced, const std::string& backup) {
+    switch (replacedFileFate(error, !backup.empty())) {
+    case ReplacedFileFate::Kept:
+        break;
+    case ReplacedFileFate::Removed:
+        ::unlink(replaced.c_str());
+        break;
+    case ReplacedFileFate::MovedToBackup:
+        ::rename(replaced.c_str(), backup.c_str());
+        break;
+    case ReplacedFileFate::MovedAside:
+        ::renameat2(AT_FDCWD, replaced.c_str(), AT_FDCWD, (replaced + standin::toUtf8(kMovedAsideEnding)).c_str(),
+                    RENAME_NOREPLACE);
+        break;
+    }
+}
+
+// Gives the replaced file a second name, the backup, in place of whatever
+// file had it, so that the replace that follows leaves no moment without
+// the replaced name.
+bool linkBackup(const std::string& replaced, const std::string& backup) {
+    if (::unlink(backup.c_str()) != 0 && errno != ENOENT) return false;
+    return ::link(replaced.c_str(), backup.c_str()) == 0;
+}
+
+}  // namespace
+
 BOOL ReplaceFileW(LPCWSTR replaced, LPCWSTR replacement, LPCWSTR backup, DWORD flags, LPVOID, LPVOID) {
-    if (standin::consumeFailure("ReplaceFileW")) return failWith(ERROR_ACCESS_DENIED);
-    if (backup != nullptr) return failWith(ERROR_INVALID_PARAMETER);
+    const unsigned long fault = standin::consumeFailureError("ReplaceFileW");
+    if (fault == standin::kPlainFailure) return failWith(ERROR_ACCESS_DENIED);
     const std::string to = standin::nativePath(replaced);
     const std::string from = standin::nativePath(replacement);
-    if (from.empty() || to.empty()) return failWith(ERROR_FILE_NOT_FOUND);
+    const std::string kept = backup != nullptr ? standin::nativePath(backup) : std::string();
+    if (from.empty() || to.empty() || (backup != nullptr && kept.empty())) return failWith(ERROR_FILE_NOT_FOUND);
     struct stat target {};
     if (::stat(to.c_str(), &target) != 0) return failWith(windowsError(errno));
     if (!S_ISREG(target.st_mode) || readOnly(target)) return failWith(ERROR_ACCESS_DENIED);
@@ -179,7 +212,36 @@ BOOL ReplaceFileW(LPCWSTR replaced, LPCWSTR replacement, LPCWSTR backup, DWORD f
     if (::chmod(from.c_str(), target.st_mode & 07777) != 0 && (flags & REPLACEFILE_IGNORE_MERGE_ERRORS) == 0) {
         return failWith(ERROR_UNABLE_TO_REMOVE_REPLACED);
     }
-    if (std::rename(from.c_str(), to.c_str()) != 0) return failWith(ERROR_UNABLE_TO_REMOVE_REPLACED);
+    if (fault != 0) {
+        playReplaceFailure(fault, to, kept);
+        return failWith(fault);
+    }
+    if (!kept.empty() && !linkBackup(to, kept)) return failWith(ERROR_UNABLE_TO_REMOVE_REPLACED);
+    if (std::rename(from.c_str(), to.c_str()) != 0) {
+        // With a backup name both files keep their names: the backup goes.
+        if (!kept.empty()) {
+            ::unlink(kept.c_str());
+            return failWith(ERROR_UNABLE_TO_MOVE_REPLACEMENT);
+        }
+        return failWith(ERROR_UNABLE_TO_REMOVE_REPLACED);
+    }
+    return 1;
+}
+
+BOOL GetFileSecurityW(LPCWSTR name, SECURITY_INFORMATION requested, PSECURITY_DESCRIPTOR descriptor, DWORD length,
+                      LPDWORD needed) {
+    if (standin::consumeFailure("GetFileSecurityW")) return failWith(ERROR_ACCESS_DENIED);
+    if (needed == nullptr || requested != DACL_SECURITY_INFORMATION) return failWith(ERROR_INVALID_PARAMETER);
+    const std::string native = name != nullptr ? standin::nativePath(name) : std::string();
+    struct stat status {};
+    if (native.empty() || ::stat(native.c_str(), &status) != 0) {
+        return failWith(native.empty() ? ERROR_FILE_NOT_FOUND : windowsError(errno));
+    }
+    *needed = sizeof(standin::SecurityDescriptor);
+    if (descriptor == nullptr || length < sizeof(standin::SecurityDescriptor)) return failWith(ERROR_INSUFFICIENT_BUFFER);
+    standin::SecurityDescriptor made;
+    made.permissions = static_cast<unsigned>(status.st_mode & 0777);
+    std::memcpy(descriptor, &made, sizeof made);
     return 1;
 }
 
@@ -268,26 +330,71 @@ int descriptorOf(HANDLE handle) {
 
 }  // namespace
 
-HANDLE CreateFileW(LPCWSTR name, DWORD, DWORD, struct _SECURITY_ATTRIBUTES*, DWORD disposition, DWORD flags,
-                   HANDLE) {
-    if (standin::consumeFailure("CreateFileW")) {
-        SetLastError(ERROR_ACCESS_DENIED);
-        return INVALID_HANDLE_VALUE;
-    }
-    const std::string native = name != nullptr ? standin::nativePath(name) : std::string();
-    if (disposition != OPEN_EXISTING || native.empty()) {
-        SetLastError(native.empty() ? ERROR_FILE_NOT_FOUND : ERROR_INVALID_PARAMETER);
-        return INVALID_HANDLE_VALUE;
-    }
-    const int noFollow = (flags & FILE_FLAG_OPEN_REPARSE_POINT) != 0 ? O_NOFOLLOW : 0;
-    const int fd = ::open(native.c_str(), O_PATH | O_CLOEXEC | noFollow);
-    if (fd < 0) {
-        SetLastError(windowsError(errno));
-        return INVALID_HANDLE_VALUE;
-    }
+namespace {
+
+// A handle of CreateFileW for a descriptor, kept in the ledger.
+HANDLE handOut(int fd) {
     std::lock_guard<std::mutex> lock(fileHandlesMutex());
     fileHandles().insert(kFileHandleBase + fd);
     return reinterpret_cast<HANDLE>(kFileHandleBase + fd);
+}
+
+HANDLE failHandle(DWORD error) {
+    SetLastError(error);
+    return INVALID_HANDLE_VALUE;
+}
+
+// The permissions a new file is made with: the descriptor's, else those of
+// any new file (the process's mask applies to both).
+bool newFilePermissions(const struct _SECURITY_ATTRIBUTES* security, mode_t& permissions) {
+    permissions = 0666;
+    if (security == nullptr || security->lpSecurityDescriptor == nullptr) return true;
+    standin::SecurityDescriptor given;
+    std::memcpy(&given, security->lpSecurityDescriptor, sizeof given);
+    if (std::memcmp(given.tag, standin::SecurityDescriptor().tag, sizeof given.tag) != 0) return false;
+    permissions = static_cast<mode_t>(given.permissions & 0777);
+    return true;
+}
+
+int accessFlags(DWORD access) {
+    const bool read = (access & GENERIC_READ) != 0;
+    const bool write = (access & GENERIC_WRITE) != 0;
+    return read && write ? O_RDWR : write ? O_WRONLY : O_RDONLY;
+}
+
+}  // namespace
+
+HANDLE CreateFileW(LPCWSTR name, DWORD access, DWORD, struct _SECURITY_ATTRIBUTES* security, DWORD disposition,
+                   DWORD flags, HANDLE) {
+    if (standin::consumeFailure("CreateFileW")) return failHandle(ERROR_ACCESS_DENIED);
+    const std::string native = name != nullptr ? standin::nativePath(name) : std::string();
+    if (native.empty()) return failHandle(ERROR_FILE_NOT_FOUND);
+    if (disposition == CREATE_NEW) {
+        mode_t permissions = 0;
+        if (!newFilePermissions(security, permissions)) return failHandle(ERROR_INVALID_SECURITY_DESCR);
+        // O_EXCL refuses whatever holds the name, a link to nothing included.
+        const int fd = ::open(native.c_str(), O_CREAT | O_EXCL | O_CLOEXEC | accessFlags(access), permissions);
+        if (fd < 0) return failHandle(errno == EEXIST ? ERROR_FILE_EXISTS : windowsError(errno));
+        return handOut(fd);
+    }
+    if (disposition != OPEN_EXISTING) return failHandle(ERROR_INVALID_PARAMETER);
+    const int noFollow = (flags & FILE_FLAG_OPEN_REPARSE_POINT) != 0 ? O_NOFOLLOW : 0;
+    const int fd = ::open(native.c_str(), O_PATH | O_CLOEXEC | noFollow);
+    if (fd < 0) return failHandle(windowsError(errno));
+    return handOut(fd);
+}
+
+int _open_osfhandle(intptr_t handle, int) {
+    if (standin::consumeFailure("_open_osfhandle")) {
+        errno = EMFILE;
+        return -1;
+    }
+    std::lock_guard<std::mutex> lock(fileHandlesMutex());
+    if (fileHandles().erase(handle) == 0) {
+        errno = EBADF;
+        return -1;
+    }
+    return static_cast<int>(handle - kFileHandleBase);
 }
 
 BOOL DeviceIoControl(HANDLE device, DWORD code, LPVOID, DWORD, LPVOID out, DWORD outSize, LPDWORD returned,

@@ -77,6 +77,9 @@ int64_t _ftelli64(FILE* stream);
 #ifndef ERROR_INVALID_HANDLE
 #define ERROR_INVALID_HANDLE 6L
 #endif
+#ifndef ERROR_SHARING_VIOLATION
+#define ERROR_SHARING_VIOLATION 32L
+#endif
 #ifndef ERROR_ALREADY_EXISTS
 #define ERROR_ALREADY_EXISTS 183L
 #endif
@@ -93,20 +96,37 @@ BOOL DeleteFileW(LPCWSTR path);
 // Replaces an existing file by another in one step, as MoveFileExW does,
 // while the file keeps what belonged to the one it replaces: its
 // permissions (here the mode) and, where the caller may give it, its owner.
+// With a backup name the replaced file goes there (replacing whatever file
+// was there), still in the same step: the name replaced never stands empty.
 // A read-only replaced file is refused (ERROR_ACCESS_DENIED), as a missing
 // one (ERROR_FILE_NOT_FOUND); a mode that cannot be given fails unless
 // REPLACEFILE_IGNORE_MERGE_ERRORS; a replacement that cannot take the place
 // fails with ERROR_UNABLE_TO_REMOVE_REPLACED, both files keeping their
-// names. (Windows' ERROR_UNABLE_TO_MOVE_REPLACEMENT, where the replaced
-// file is gone and the replacement keeps its name, has no cause here.) Backup
-// files are not made here: a backup name fails with ERROR_INVALID_PARAMETER.
+// names. Windows' other failure states have no cause here: a test asks for
+// one with standin::failCallWith("ReplaceFileW", code), and the files are
+// then left as Windows documents for that code (replace_failure_states.h).
 #define REPLACEFILE_WRITE_THROUGH 0x1
 #define REPLACEFILE_IGNORE_MERGE_ERRORS 0x2
 #define REPLACEFILE_IGNORE_ACL_ERRORS 0x4
 #define ERROR_UNABLE_TO_REMOVE_REPLACED 1175L
 #define ERROR_UNABLE_TO_MOVE_REPLACEMENT 1176L
+#define ERROR_UNABLE_TO_MOVE_REPLACEMENT_2 1177L
 BOOL ReplaceFileW(LPCWSTR replaced, LPCWSTR replacement, LPCWSTR backup, DWORD flags, LPVOID exclude,
                   LPVOID reserved);
+
+// Who may do what with a file, as Windows gives it: here a descriptor of
+// the stand-in's own that carries the file's permission bits (links
+// followed; set-id bits are no access and stay out). Only the DACL is
+// asked for. ERROR_INSUFFICIENT_BUFFER with the size needed when
+// `length` is too small.
+typedef DWORD SECURITY_INFORMATION;
+typedef void* PSECURITY_DESCRIPTOR;
+#define DACL_SECURITY_INFORMATION 0x4
+#ifndef ERROR_INSUFFICIENT_BUFFER
+#define ERROR_INSUFFICIENT_BUFFER 122L
+#endif
+BOOL GetFileSecurityW(LPCWSTR name, SECURITY_INFORMATION requested, PSECURITY_DESCRIPTOR descriptor, DWORD length,
+                      LPDWORD needed);
 
 // The Windows handle behind a C-runtime descriptor: here the descriptor
 // itself; -1 with EBADF when it is not open.
@@ -135,22 +155,36 @@ DWORD GetFileType(HANDLE file);
 #define ERROR_FILENAME_EXCED_RANGE 206L
 DWORD GetFileAttributesW(LPCWSTR name);
 
-// Opens what a name stands for, to ask about it through DeviceIoControl:
-// only existing entries (OPEN_EXISTING, anything else fails with
-// ERROR_INVALID_PARAMETER); with FILE_FLAG_OPEN_REPARSE_POINT a link is
-// opened as itself, not as the file it names. The handle is for
-// DeviceIoControl and CloseHandle only; INVALID_HANDLE_VALUE with the last
-// error on failure.
+// Opens what a name stands for, to ask about it through DeviceIoControl
+// (OPEN_EXISTING: with FILE_FLAG_OPEN_REPARSE_POINT a link is opened as
+// itself, not as the file it names; that handle is for DeviceIoControl and
+// CloseHandle only), or creates a new file for reading and writing
+// (CREATE_NEW), which fails with ERROR_FILE_EXISTS whenever anything holds
+// the name: a file, a folder, a link, even one to nothing. A new file takes
+// the permissions of the security descriptor given (GetFileSecurityW's),
+// else the ordinary ones of a new file. Other dispositions fail with
+// ERROR_INVALID_PARAMETER. INVALID_HANDLE_VALUE with the last error on
+// failure.
 #define INVALID_HANDLE_VALUE (reinterpret_cast<HANDLE>(static_cast<intptr_t>(-1)))
+#define GENERIC_READ 0x80000000u
+#define GENERIC_WRITE 0x40000000u
 #define FILE_READ_ATTRIBUTES 0x0080
 #define FILE_SHARE_READ 0x1
 #define FILE_SHARE_WRITE 0x2
 #define FILE_SHARE_DELETE 0x4
+#define CREATE_NEW 1
 #define OPEN_EXISTING 3
 #define FILE_FLAG_BACKUP_SEMANTICS 0x02000000
 #define FILE_FLAG_OPEN_REPARSE_POINT 0x00200000
+#define ERROR_FILE_EXISTS 80L
+#define ERROR_INVALID_SECURITY_DESCR 1338L
 HANDLE CreateFileW(LPCWSTR name, DWORD access, DWORD share, struct _SECURITY_ATTRIBUTES* security,
                    DWORD disposition, DWORD flags, HANDLE templateFile);
+
+// A C-runtime descriptor for a file handle CreateFileW gave, which the
+// descriptor then owns: closing it closes the handle. -1 with EBADF for
+// any other handle. The flags (_O_TEXT, _O_BINARY) change nothing here.
+int _open_osfhandle(intptr_t handle, int flags);
 
 // FSCTL_GET_REPARSE_POINT on a handle of a link: what the link holds, in the
 // layout below (ERROR_NOT_A_REPARSE_POINT for anything else; ERROR_MORE_DATA
@@ -165,6 +199,12 @@ BOOL DeviceIoControl(HANDLE device, DWORD code, LPVOID in, DWORD inSize, LPVOID 
                      LPDWORD returned, LPVOID overlapped);
 
 namespace standin {
+// What GetFileSecurityW gives here and CreateFileW takes: a tag, then the
+// permission bits.
+struct SecurityDescriptor {
+    char tag[8] = {'s', 't', 'a', 'n', 'd', '-', 's', 'd'};
+    unsigned permissions = 0;
+};
 // Closes a handle CreateFileW gave; false for any other handle.
 bool closeFileHandle(HANDLE handle);
 // How many handles CreateFileW gave are not closed yet.

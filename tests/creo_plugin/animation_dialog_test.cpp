@@ -54,31 +54,64 @@ TEST_F(AnimationDialog, BuildsItsComponentsInOrderWithTheirTexts) {
                                          "animation_dialog_build.calls");
 }
 
+nox::FileEnding endingOf(nox::FileEnding::Kind kind) {
+    nox::FileEnding ending;
+    ending.kind = kind;
+    return ending;
+}
+
 TEST_F(AnimationDialog, ExportFinishedDialogShowsOneLineAndEndsWithOk) {
     user().press("ExportFinished", "ExportOk");
-    showExportFinishedDialog(true);
+    showExportFinishedDialog(endingOf(nox::FileEnding::Written));
     testing_support::expectMatchesGolden(snapshotOf("ExportFinished"), "export_finished_dialog.snapshot");
     testing_support::expectMatchesGolden(callsBetween("ProUIDialogCreate", "ProUIDialogDestroy"),
                                          "export_finished_dialog_build.calls");
 }
 
-// The same dialog, whose line says plainly that nothing was written.
-TEST_F(AnimationDialog, ExportFinishedDialogOfAnUnwrittenFileSaysSo) {
-    user().press("ExportFinished", "ExportOk");
-    showExportFinishedDialog(false);
+// The same dialog, whose line says plainly that nothing was written, or
+// that what was written in place is incomplete.
+TEST_F(AnimationDialog, ExportFinishedDialogOfAFailedFileSaysWhatItHolds) {
+    const struct {
+        nox::FileEnding::Kind kind;
+        const char* key;
+        const char* text;
+    } cases[] = {
+        {nox::FileEnding::NotWritten, "velloraPluginExportNotWrittenLabel", "No scene file was written."},
+        {nox::FileEnding::Incomplete, "velloraPluginExportIncompleteLabel", "The scene file is incomplete."},
+    };
     auto replaced = [](std::string text, const std::string& from, const std::string& to) {
         const std::size_t at = text.find(from);
         EXPECT_NE(at, std::string::npos) << from;
         return at == std::string::npos ? text : text.replace(at, from.size(), to);
     };
     const std::string finished = "The export has finished.";
-    const std::string notWritten = "No scene file was written.";
-    EXPECT_EQ(snapshotOf("ExportFinished"),
-              replaced(testing_support::readBytes(testing_support::dataPath("export_finished_dialog.snapshot")), finished, notWritten));
-    EXPECT_EQ(callsBetween("ProUIDialogCreate", "ProUIDialogDestroy"),
-              replaced(replaced(testing_support::readBytes(testing_support::dataPath("export_finished_dialog_build.calls")),
-                                "velloraPluginExportFinishedLabel", "velloraPluginExportNotWrittenLabel"),
-                       finished, notWritten));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.key);
+        user().press("ExportFinished", "ExportOk");
+        showExportFinishedDialog(endingOf(c.kind));
+        // The calls of this case's dialog alone.
+        const std::string calls = callsBetween("ProUIDialogCreate", "");
+        const std::string built = calls.substr(calls.rfind("ProUIDialogCreate"));
+        EXPECT_EQ(snapshotOf("ExportFinished"),
+                  replaced(testing_support::readBytes(testing_support::dataPath("export_finished_dialog.snapshot")),
+                           finished, c.text));
+        EXPECT_EQ(built,
+                  replaced(replaced(testing_support::readBytes(
+                                        testing_support::dataPath("export_finished_dialog_build.calls")),
+                                    "velloraPluginExportFinishedLabel", c.key),
+                           finished, c.text));
+    }
+}
+
+// When neither the scene nor the earlier file could take the file's name,
+// a line for each names the file it is kept in.
+TEST_F(AnimationDialog, ExportFinishedDialogNamesTheFilesKeptBeside) {
+    nox::FileEnding ending = endingOf(nox::FileEnding::KeptBeside);
+    ending.keptScene = L"C:\\work\\~scene.vlb.4242-1.tmp";
+    ending.keptEarlier = L"C:\\work\\~scene.vlb.4242-2.bak";
+    user().press("ExportFinished", "ExportOk");
+    showExportFinishedDialog(ending);
+    testing_support::expectMatchesGolden(snapshotOf("ExportFinished"), "export_finished_kept_dialog.snapshot");
 }
 
 TEST_F(AnimationDialog, BrowseThenExportReadsTheChosenFileAndSavesItsPath) {

@@ -15,6 +15,7 @@
 #include "creo_plugin/SettingsFile.h"
 #include "dialog_test_support.h"
 #include "platform/toolkit/toolkit.h"
+#include "platform/windows/replace_failure_states.h"
 #include "platform/windows/win_faults.h"
 
 namespace {
@@ -250,7 +251,8 @@ TEST_F(Commands, ExportSaysWhetherItWroteTheFile) {
         const std::wstring chosen = testing_support::widen(path.string());
         user().answerSave(PRO_TK_NO_ERROR, chosen);
         user().press("ExportFinished", "ExportOk");
-        if (c.failing != nullptr) standin::failCall(c.failing);
+        // Told to fail for good, not for a moment's hold.
+        if (c.failing != nullptr) standin::failCall(c.failing, -1);
         testing::internal::CaptureStderr();
         ASSERT_EQ(session().invokeCommand("VL9_Plugin_Export"), 0);
         testing::internal::GetCapturedStderr();
@@ -280,5 +282,56 @@ TEST_F(Commands, ExportSaysWhetherItWroteTheFile) {
     EXPECT_EQ(state().settings.exportPath, testing_support::widen((folder_.path() / "scene.vlb").string()))
         << "saved in the settings file";
 }
+
+std::wstring labelText(const char* component) {
+    const standin::toolkit::Dialog* dialog = standin::toolkit::session().dialogs().last("ExportFinished");
+    const standin::toolkit::Component* label = dialog != nullptr ? dialog->find(component) : nullptr;
+    return label != nullptr && label->text ? *label->text : L"(no label)";
+}
+
+// The scene and the earlier file, neither of which could take the file's
+// name back, are both kept in its folder, and the dialog names them.
+TEST_F(Commands, ExportWhoseFilesAreKeptBesideNamesThem) {
+    startWithMode("automatic");
+    session().setCurrent(session().addPart(L"PLATE"));
+    const auto path = folder_.path() / "scene.vlb";
+    testing_support::writeBytes(path, "earlier");
+    user().answerSave(PRO_TK_NO_ERROR, testing_support::widen(path.string()));
+    user().press("ExportFinished", "ExportOk");
+    standin::failCallWith("ReplaceFileW", kReplacementNotMoved2);
+    standin::failCall("MoveFileExW", -1);
+    testing::internal::CaptureStderr();
+    ASSERT_EQ(session().invokeCommand("VL9_Plugin_Export"), 0);
+    testing::internal::GetCapturedStderr();
+    standin::clearFailures();
+
+    EXPECT_EQ(finishedLine(), L"The scene could not replace the file; both are kept in its folder:");
+    const std::wstring scene = labelText("ExportKeptSceneLabel");
+    const std::wstring earlier = labelText("ExportKeptEarlierLabel");
+    const std::wstring sceneHead = L"New scene: ";
+    const std::wstring earlierHead = L"Earlier file: ";
+    ASSERT_EQ(scene.compare(0, sceneHead.size(), sceneHead), 0) << scene;
+    ASSERT_EQ(earlier.compare(0, earlierHead.size(), earlierHead), 0) << earlier;
+    EXPECT_EQ(testing_support::readBytes(folder_.path() / scene.substr(sceneHead.size())).rfind("//---corvan:dal:7---", 0),
+              0u);
+    EXPECT_EQ(testing_support::readBytes(folder_.path() / earlier.substr(earlierHead.size())), "earlier");
+    EXPECT_FALSE(std::filesystem::exists(path));
+}
+
+#ifndef _WIN32
+// A scene written in place (a device here) that fails is not called
+// unwritten: what was there is gone.
+TEST_F(Commands, ExportWrittenInPlaceThatFailsSaysTheFileIsIncomplete) {
+    startWithMode("automatic");
+    session().setCurrent(session().addPart(L"PLATE"));
+    user().answerSave(PRO_TK_NO_ERROR, L"/dev/full");
+    user().press("ExportFinished", "ExportOk");
+    testing::internal::CaptureStderr();
+    ASSERT_EQ(session().invokeCommand("VL9_Plugin_Export"), 0);
+    const std::string told = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(finishedLine(), L"The scene file is incomplete.");
+    EXPECT_NE(told.find("closing file: No space left on device"), std::string::npos) << told;
+}
+#endif
 
 }  // namespace

@@ -158,6 +158,25 @@ TEST_F(NurbsSurfacesTest, AQuiltWhoseSurfaceCountCannotBeReadAddsNoSurface) {
     }
 }
 
+// Surfaces 2 and 3 are reached through their quilts only: a quilt that
+// cannot be read adds nothing, and the next one is still read.
+TEST_F(NurbsSurfacesTest, AQuiltThatCannotBeReadAddsNoSurfaceAndTheNextStillDoes) {
+    ProMdl cube = fx::addUnitCubePart(session());
+    IntfRecipe recipe = standin::toolkit::recipeOf(*cube);
+    recipe.surfaces[1].readable = false;
+    recipe.surfaces[2].readable = false;
+    recipe.quilts.push_back(IntfRecipe::Quilt{7, {1}});
+    recipe.quilts.push_back(IntfRecipe::Quilt{8, {2}});
+    session().setIntfRecipe(cube, recipe);
+    session().failCall("ProIntfDataQuiltGet");
+    collect(cube);
+    EXPECT_EQ(nurbs.count(2), 0u);
+    EXPECT_EQ(mapped(3), std::vector<int>{3});
+    EXPECT_EQ(mapped(1), std::vector<int>{1});
+    EXPECT_EQ(session().callCount("ProIntfDataQuiltGet"), 2u);
+    EXPECT_EQ(session().live(standin::toolkit::Allocation::QuiltData), 0u);
+}
+
 TEST_F(NurbsSurfacesTest, UnreadableEdgesAndSurfacesAreLeftOutAndTheLaterOfTwoEqualEdgeIdsWins) {
     ProMdl cube = fx::addUnitCubePart(session());
     IntfRecipe recipe = standin::toolkit::recipeOf(*cube);

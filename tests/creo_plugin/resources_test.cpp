@@ -32,7 +32,8 @@ const std::vector<std::string> kMessageKeys = {
     "velloraPluginSettingsUpdateHelp", "velloraPluginSettingsExportHelp", "velloraPluginOK",
     "velloraPluginSettingsOkHelp", "velloraPluginCancel", "velloraPluginSettingsCancelHelp",
     "velloraPluginAnimationLabel", "velloraPluginBrowse", "velloraPluginOk", "velloraPluginAnimationExportHelp",
-    "velloraPluginExportFinishedLabel", "velloraPluginExportNotWrittenLabel",
+    "velloraPluginExportFinishedLabel", "velloraPluginExportNotWrittenLabel", "velloraPluginExportIncompleteLabel",
+    "velloraPluginExportKeptBesideLabel", "velloraPluginExportKeptSceneLabel", "velloraPluginExportKeptEarlierLabel",
 };
 
 const std::vector<std::string> kIcons = {

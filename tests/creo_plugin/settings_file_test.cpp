@@ -391,8 +391,11 @@ TEST_F(SettingsFileTest, FailedOpenLeavesTheOldFile) {
     putSettingsFile(old);
     PluginState* state = getPluginState();
     state->setUpAxis(5);
+    // Neither a new file beside it nor the file itself can be opened.
+    standin::failCall("CreateFileW", -1);
     standin::failCall("_wfopen");
     writeSettings(*state);
+    standin::failCall("CreateFileW", 0);
     EXPECT_EQ(settingsFile(), old);
     EXPECT_EQ(state->settings.upAxis, 5);
 

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <filesystem>
 #include <fstream>
@@ -10,12 +11,15 @@
 #include <functional>
 #include <thread>
 #include <string>
+#include <vector>
 
 #include "creo_plugin/PluginState.h"
 #include "creo_plugin/SettingsFile.h"
 #include "platform/windows/win_faults.h"
+#include "platform/windows/win_time.h"
 #include "test_support.h"
 #include "tests/fixtures/deep_folder.h"
+#include "tests/fixtures/replace_failure_cases.h"
 #include "tests/fixtures/wine_replace_files.h"
 
 #ifndef _WIN32
@@ -25,9 +29,14 @@
 
 namespace {
 
+// A hold that a replace waits out passes at once: the pauses are recorded.
 class SettingsSave : public testing_support::PluginTest {
 protected:
-    ~SettingsSave() override { standin::clearFailures(); }
+    SettingsSave() { standin::setSleepMode(standin::SleepMode::Recorded); }
+    ~SettingsSave() override {
+        standin::clearFailures();
+        standin::resetTime();
+    }
     // Files in the working folder beside the settings file and `besides`,
     // but for Wine's own.
     bool leftovers(const std::string& besides = "") const {
@@ -51,17 +60,51 @@ TEST_F(SettingsSave, ReplacesTheFileWithTheNewSettings) {
     EXPECT_FALSE(leftovers());
 }
 
-TEST_F(SettingsSave, AFailureOnTheWayLeavesTheEarlierFileWhole) {
-    for (const char* failing : {"ReplaceFileW", "_wfopen"}) {
+// Every way Windows documents for a replace to fail: the settings file ends
+// with the new or the earlier settings, and only when neither can come back
+// are both kept beside it, named on standard error.
+TEST_F(SettingsSave, EveryReplaceFailureEndsWithTheNewOrTheEarlierSettingsOrBothKept) {
+    const auto path = folder_.path() / "vellora9_plugin_settings.xml";
+    for (const testing_support::ReplaceFailure& failure : testing_support::kReplaceFailures) {
+        SCOPED_TRACE(failure.what);
         PluginState& state = *getPluginState();
         state.settings.upAxis = 2;
         writeSettings(state);
         const std::string before = settingsFile();
         state.settings.upAxis = 5;
-        standin::failCall(failing);
+        testing_support::injectReplaceFailure(failure);
+        testing::internal::CaptureStderr();
         writeSettings(state);
-        EXPECT_EQ(settingsFile(), before) << failing;
-        EXPECT_FALSE(leftovers()) << failing;
+        const std::string told = testing::internal::GetCapturedStderr();
+        standin::clearFailures();
+        switch (failure.holds) {
+        case testing_support::NameHolds::NewContent:
+            EXPECT_NE(settingsFile().find("<upAxis>5</upAxis>"), std::string::npos);
+            EXPECT_EQ(told, "");
+            EXPECT_FALSE(leftovers());
+            break;
+        case testing_support::NameHolds::EarlierContent:
+            EXPECT_EQ(settingsFile(), before);
+            EXPECT_EQ(told, "") << "a failed save is not reported";
+            EXPECT_FALSE(leftovers());
+            break;
+        case testing_support::NameHolds::Nothing: {
+            EXPECT_FALSE(std::filesystem::exists(path));
+            std::vector<std::filesystem::path> kept;
+            for (const auto& entry : std::filesystem::directory_iterator(folder_.path())) kept.push_back(entry.path());
+            ASSERT_EQ(kept.size(), 2u);
+            // The earlier settings first: ".bak" before ".tmp".
+            std::sort(kept.begin(), kept.end(), [](const auto& a, const auto& b) { return a.extension() < b.extension(); });
+            EXPECT_EQ(testing_support::readBytes(kept[0]), before);
+            EXPECT_NE(testing_support::readBytes(kept[1]).find("<upAxis>5</upAxis>"), std::string::npos);
+            EXPECT_NE(told.find("the settings are kept in \""), std::string::npos) << told;
+            for (const auto& file : kept) {
+                EXPECT_NE(told.find(file.filename().string() + "\""), std::string::npos) << told;
+                std::filesystem::remove(file);
+            }
+            break;
+        }
+        }
     }
 }
 

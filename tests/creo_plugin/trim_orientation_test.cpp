@@ -13,8 +13,8 @@ using standin::toolkit::fixtures::uvCurve;
 class TrimOrientationTest : public NurbsTest {
 protected:
     // A square loop of four lines, counter-clockwise or clockwise.
-    TrimLoop square(bool counterClockwise) {
-        const UvPoint corners[4] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+    TrimLoop square(bool counterClockwise, double side = 1) {
+        const UvPoint corners[4] = {{0, 0}, {side, 0}, {side, side}, {0, side}};
         TrimLoop loop;
         for (int i = 0; i < 4; ++i) {
             const UvPoint a = corners[counterClockwise ? i : (4 - i) % 4];
@@ -117,15 +117,18 @@ struct TurnCase {
     int traversal;
     bool reversed;
     bool notched = false;
+    double side = 1;  // of the square
 };
 
 TEST_F(TrimOrientationTest, ExternalLoopsTurnCounterClockwiseAndInternalOnesClockwise) {
     const TurnCase cases[] = {
         {false, 1, true}, {true, 1, false}, {true, -1, true}, {false, -1, false}, {false, 0, false}, {true, 0, false},
         {false, 1, true, true}, {true, 1, false, true}, {true, -1, true, true}, {false, -1, false, true},
+        // A turn is told by the sign of its cross product, however small.
+        {true, 1, false, false, 0.5}, {false, 1, true, false, 0.5},
     };
     for (const TurnCase& c : cases) {
-        TrimLoop loop = c.notched ? notchedSquare(c.counterClockwise) : square(c.counterClockwise);
+        TrimLoop loop = c.notched ? notchedSquare(c.counterClockwise) : square(c.counterClockwise, c.side);
         const std::vector<std::string> before = endsOf(loop);
         orientTrimLoop(loop, c.traversal);
         std::vector<std::string> expected = before;
@@ -138,7 +141,7 @@ TEST_F(TrimOrientationTest, ExternalLoopsTurnCounterClockwiseAndInternalOnesCloc
             }
         }
         EXPECT_EQ(endsOf(loop), expected) << "counter-clockwise " << c.counterClockwise << ", traversal " << c.traversal
-                                          << (c.notched ? ", notched" : "");
+                                          << (c.notched ? ", notched" : "") << ", side " << c.side;
         release(loop);
     }
 }

@@ -302,7 +302,7 @@ TEST_F(ExportRoute, ExportPathsFitInto1023Utf8Bytes) {
     const std::string fits = pathOfUtf8Bytes(folder_.path(), 1023);
     ASSERT_EQ(fits.size(), 1023u);
     state().setExportPath(testing_support::widen(fits));
-    EXPECT_TRUE(exportToSceneFile(state()));
+    EXPECT_EQ(exportToSceneFile(state()).kind, nox::FileEnding::Written);
     EXPECT_EQ(testing_support::readBytes(testing_support::fsPath(fits)).rfind("//---corvan:dal:7---", 0), 0u);
 
     const std::string tooLong = pathOfUtf8Bytes(folder_.path(), 1024);
@@ -311,9 +311,9 @@ TEST_F(ExportRoute, ExportPathsFitInto1023Utf8Bytes) {
     std::filesystem::remove(testing_support::fsPath(fits));
     state().setExportPath(testing_support::widen(tooLong));
     testing::internal::CaptureStderr();
-    const bool written = exportToSceneFile(state());
+    const nox::FileEnding ending = exportToSceneFile(state());
     const std::string told = testing::internal::GetCapturedStderr();
-    EXPECT_FALSE(written);
+    EXPECT_EQ(ending.kind, nox::FileEnding::NotWritten);
     EXPECT_NE(told.find("the file name is too long"), std::string::npos) << told;
     EXPECT_TRUE(std::filesystem::is_empty(folder)) << "no file under a shortened name";
 }

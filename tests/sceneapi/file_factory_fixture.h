@@ -7,6 +7,7 @@
 #include "LightFactory.h"
 #include "noxSceneapi_oo.h"
 #include "platform/windows/win_faults.h"
+#include "platform/windows/win_time.h"
 
 #include <gtest/gtest.h>
 
@@ -36,9 +37,14 @@ inline void writeEmptyScene(const std::string& name) {
     nox::noxSceneapi_oo wrapper(&factory);
 }
 
+// A hold that a replace waits out passes at once: the pauses are recorded.
 class FileFactoryTest : public ::testing::Test {
 protected:
-    void TearDown() override { standin::clearFailures(); }
+    void SetUp() override { standin::setSleepMode(standin::SleepMode::Recorded); }
+    void TearDown() override {
+        standin::clearFailures();
+        standin::resetTime();
+    }
     TempDir dir_;
 };
 

@@ -64,7 +64,7 @@ TEST_F(FileReplace, FailedEndLeavesTheEarlierFileByteForByte) {
     } cases[] = {
         {"_commit", "Bad file descriptor", true},
         {"ReplaceFileW", "Permission denied", true},
-        {"MoveFileExW", "Permission denied", false},
+        {"MoveFileExW", "Permission denied", false},  // every try, not only a moment's hold
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.failing);
@@ -74,13 +74,14 @@ TEST_F(FileReplace, FailedEndLeavesTheEarlierFileByteForByte) {
         ::testing::internal::CaptureStderr();
         nox::LightFileFactory factory(path);
         { nox::noxSceneapi_oo wrapper(&factory); }
-        standin::failCall(c.failing);
+        standin::failCall(c.failing, -1);
         std::string message;
         try {
             factory.release();
         } catch (const std::runtime_error& e) {
             message = e.what();
         }
+        standin::clearFailures();
         EXPECT_EQ(::testing::internal::GetCapturedStderr(), "closing file: " + c.reason + "\n");
         EXPECT_EQ(message, "could not close file");
         if (c.earlier) {

@@ -25,6 +25,10 @@ BOOL vellora_MoveFileExW(LPCWSTR existing, LPCWSTR replacement, DWORD flags);
 BOOL vellora_ReplaceFileW(LPCWSTR replaced, LPCWSTR replacement, LPCWSTR backup, DWORD flags, LPVOID exclude,
                           LPVOID reserved);
 BOOL vellora_DeleteFileW(LPCWSTR path);
+HANDLE vellora_CreateFileW(LPCWSTR name, DWORD access, DWORD share, LPSECURITY_ATTRIBUTES security,
+                           DWORD disposition, DWORD flags, HANDLE templateFile);
+BOOL vellora_GetFileSecurityW(LPCWSTR name, SECURITY_INFORMATION requested, PSECURITY_DESCRIPTOR descriptor,
+                              DWORD length, LPDWORD needed);
 int vellora_commit(int fd);
 DWORD vellora_GetFileType(HANDLE file);
 
@@ -66,6 +70,8 @@ LSTATUS vellora_RegCloseKey(HKEY key);
 #define MoveFileExW(...) vellora_MoveFileExW(__VA_ARGS__)
 #define ReplaceFileW(...) vellora_ReplaceFileW(__VA_ARGS__)
 #define DeleteFileW(...) vellora_DeleteFileW(__VA_ARGS__)
+#define CreateFileW(...) vellora_CreateFileW(__VA_ARGS__)
+#define GetFileSecurityW(...) vellora_GetFileSecurityW(__VA_ARGS__)
 #define _commit(...) vellora_commit(__VA_ARGS__)
 #define GetFileType(...) vellora_GetFileType(__VA_ARGS__)
 #define GetTickCount(...) vellora_GetTickCount(__VA_ARGS__)

@@ -1,11 +1,13 @@
 // The C runtime's file calls, with injected failures in front of them.
 #define VELLORA_WIN32_REAL_CALLS
+#include "platform/windows/replace_failure_states.h"
 #include "platform/windows/win_crt.h"
 #include "platform/windows/win_faults.h"
 #include "platform/windows/win_filesystem.h"
 
 #include <cerrno>
 #include <cwchar>
+#include <string>
 
 namespace {
 
@@ -66,12 +68,47 @@ BOOL vellora_MoveFileExW(LPCWSTR existing, LPCWSTR replacement, DWORD flags) {
 
 BOOL vellora_ReplaceFileW(LPCWSTR replaced, LPCWSTR replacement, LPCWSTR backup, DWORD flags, LPVOID exclude,
                           LPVOID reserved) {
-    if (beyondMaxPath(replaced) || beyondMaxPath(replacement)) {
+    if (beyondMaxPath(replaced) || beyondMaxPath(replacement) || beyondMaxPath(backup)) {
         SetLastError(ERROR_FILENAME_EXCED_RANGE);
         return FALSE;
     }
-    if (!standin::consumeFailure("ReplaceFileW")) {
-        return ReplaceFileW(replaced, replacement, backup, flags, exclude, reserved);
+    const unsigned long fault = standin::consumeFailureError("ReplaceFileW");
+    if (fault == 0) return ReplaceFileW(replaced, replacement, backup, flags, exclude, reserved);
+    if (fault == standin::kPlainFailure) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return FALSE;
+    }
+    // The files are left as Windows leaves them on that code.
+    switch (replacedFileFate(fault, backup != nullptr)) {
+    case ReplacedFileFate::Kept:
+        break;
+    case ReplacedFileFate::Removed:
+        DeleteFileW(replaced);
+        break;
+    case ReplacedFileFate::MovedToBackup:
+        MoveFileExW(replaced, backup, MOVEFILE_REPLACE_EXISTING);
+        break;
+    case ReplacedFileFate::MovedAside:
+        MoveFileExW(replaced, (std::wstring(replaced) + kMovedAsideEnding).c_str(), 0);
+        break;
+    }
+    SetLastError(fault);
+    return FALSE;
+}
+
+HANDLE vellora_CreateFileW(LPCWSTR name, DWORD access, DWORD share, LPSECURITY_ATTRIBUTES security,
+                           DWORD disposition, DWORD flags, HANDLE templateFile) {
+    if (!standin::consumeFailure("CreateFileW")) {
+        return CreateFileW(name, access, share, security, disposition, flags, templateFile);
+    }
+    SetLastError(ERROR_ACCESS_DENIED);
+    return INVALID_HANDLE_VALUE;
+}
+
+BOOL vellora_GetFileSecurityW(LPCWSTR name, SECURITY_INFORMATION requested, PSECURITY_DESCRIPTOR descriptor,
+                              DWORD length, LPDWORD needed) {
+    if (!standin::consumeFailure("GetFileSecurityW")) {
+        return GetFileSecurityW(name, requested, descriptor, length, needed);
     }
     SetLastError(ERROR_ACCESS_DENIED);
     return FALSE;
