@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <functional>
 #include <thread>
 #include <string>
@@ -19,6 +20,8 @@
 #include "platform/windows/win_time.h"
 #include "test_support.h"
 #include "tests/fixtures/deep_folder.h"
+#include "tests/fixtures/immutable_path.h"
+#include "tests/fixtures/names_beside.h"
 #include "tests/fixtures/replace_failure_cases.h"
 #include "tests/fixtures/wine_replace_files.h"
 
@@ -161,6 +164,54 @@ TEST_F(SettingsSave, SavesAtOnceNeverShowAHalfFile) {
     b.join();
     EXPECT_EQ(bad, 0) << "of " << reads << " reads, the first: \"" << firstBad << "\"";
     EXPECT_FALSE(leftovers());
+}
+
+// Whatever holds the names the save would write beside the file is left
+// as it was, and the save goes to a new file under a name of its own.
+TEST_F(SettingsSave, WhateverHoldsTheNameBesideIsLeftAsItWas) {
+    PluginState& state = *getPluginState();
+    writeSettings(state);
+    const std::string path = (folder_.path() / "vellora9_plugin_settings.xml").string();
+    const std::vector<std::string> planted = testing_support::nextNamesBeside(path, 2);
+    testing_support::writeBytes(folder_.path() / planted[0], "<planted/>");
+    std::filesystem::create_directory(folder_.path() / planted[1]);
+    state.settings.upAxis = 4;
+    writeSettings(state);
+    EXPECT_NE(settingsFile().find("<upAxis>4</upAxis>"), std::string::npos);
+    EXPECT_EQ(testing_support::readBytes(folder_.path() / planted[0]), "<planted/>");
+    EXPECT_TRUE(std::filesystem::is_empty(folder_.path() / planted[1]));
+    std::filesystem::remove(folder_.path() / planted[0]);
+    std::filesystem::remove(folder_.path() / planted[1]);
+    EXPECT_FALSE(leftovers());
+}
+
+// Where no new file can be made beside it (an immutable folder, or one
+// that refuses new files), a settings file that can be written is written
+// in place: the change is not lost.
+TEST_F(SettingsSave, FolderThatTakesNoNewFileHasTheFileWrittenInPlace) {
+    for (const bool immutable : {true, false}) {
+        SCOPED_TRACE(immutable ? "immutable folder" : "no new file allowed");
+        PluginState& state = *getPluginState();
+        state.settings.tessellationQuality = 0.2;
+        writeSettings(state);
+        state.settings.tessellationQuality = immutable ? 0.9 : 0.7;
+#ifndef _WIN32
+        std::optional<testing_support::ImmutablePath> locked;
+        if (immutable) {
+            locked.emplace(folder_.path().string());
+            if (!locked->immutable()) continue;  // chattr cannot make this folder immutable here
+        }
+#else
+        if (immutable) continue;
+#endif
+        if (!immutable) standin::failCall("CreateFileW", -1);
+        writeSettings(state);
+        standin::clearFailures();
+        EXPECT_NE(settingsFile().find(immutable ? "<tessellationQuality>0.900000" : "<tessellationQuality>0.700000"),
+                  std::string::npos)
+            << settingsFile();
+        EXPECT_FALSE(leftovers());
+    }
 }
 
 #ifndef _WIN32

@@ -4,6 +4,7 @@
 #include "file_factory_fixture.h"
 
 #include "platform/windows/win_utf8.h"
+#include "tests/fixtures/names_beside.h"
 
 #include <gtest/gtest.h>
 
@@ -15,6 +16,7 @@
 
 #ifndef _WIN32
 #include <csignal>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #endif
@@ -90,9 +92,10 @@ TEST_F(FileBeside, NameBesideIsShortAndStartsWithTheTargetsName) {
 #ifndef _WIN32
 // A process killed while it writes leaves the earlier file as it was, and
 // its own file beside it, whose name says whose it is.
-TEST_F(FileBeside, KilledWriterLeavesTheEarlierFileAndANamedFileBeside) {
+TEST_F(FileBeside, KilledWriterLeavesTheEarlierFileAndANamedPrivateFileBeside) {
     const std::string path = dir_.file("scene.vlb");
     testing_support::writeFile(path, kEarlier);
+    ASSERT_EQ(::chmod(path.c_str(), 0600), 0);
     int ready[2];
     ASSERT_EQ(::pipe(ready), 0);
     std::fflush(nullptr);
@@ -122,8 +125,145 @@ TEST_F(FileBeside, KilledWriterLeavesTheEarlierFileAndANamedFileBeside) {
     const std::string beside = nameBeside(dir_.path(), "scene.vlb");
     EXPECT_TRUE(std::regex_match(beside, std::regex("~scene\\.vlb\\." + std::to_string(pid) + "-[0-9]+\\.tmp")))
         << beside;
+    EXPECT_EQ(testing_support::modeOf(dir_.file(beside)), 0600u) << "no more open than the scene it was to replace";
     EXPECT_EQ(namesIn(dir_.path()).size(), 2u);
 }
+
+// While it is written, the file beside gives no one more access than its
+// target does (set-id bits are no access); beside a new target it is as
+// any new file.
+TEST_F(FileBeside, FileBesideIsNoMoreOpenThanItsTarget) {
+    const mode_t mask = ::umask(022);
+    const struct {
+        mode_t target;  // 0: no target yet
+        mode_t beside;
+    } cases[] = {{0600, 0600}, {0640, 0640}, {0444, 0444}, {04755, 0755}, {0666, 0644}, {0, 0644}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.target));
+        const std::string path = dir_.file("scene.vlb");
+        std::filesystem::remove(path);
+        if (c.target != 0) {
+            testing_support::writeFile(path, kEarlier);
+            ASSERT_EQ(::chmod(path.c_str(), c.target), 0);
+        }
+        {
+            nox::LightFileFactory factory(path);
+            EXPECT_EQ(testing_support::modeOf(dir_.file(nameBeside(dir_.path(), "scene.vlb"))), c.beside);
+            if (c.target == 0444) continue;  // refused at the close, as Windows refuses it
+            factory.release();
+        }
+        if (c.target != 0) {
+            EXPECT_EQ(testing_support::modeOf(path), c.target) << "the target's own, set-id bits too";
+        }
+    }
+    ::umask(mask);
+}
 #endif
+
+// The name beside belongs to whatever holds it already: a file, a folder, a
+// link, even one to nothing, is left exactly as it was, and the scene goes
+// to a new file under the next name.
+TEST_F(FileBeside, WhateverHoldsTheNameBesideIsLeftAsItWas) {
+    enum Kind { File, Folder, Link, DanglingLink };
+    const struct {
+        Kind kind;
+        const char* what;
+    } cases[] = {
+        {File, "a file"},
+        {Folder, "a folder"},
+#ifndef _WIN32
+        {Link, "a link to another user's file"},
+        {DanglingLink, "a link to nothing"},
+#endif
+    };
+    const std::string other = dir_.file("other");
+    ASSERT_TRUE(testing_support::makeFolder(other));
+    const std::string victim = other + "/private.txt";
+    const std::string folder = dir_.file("scenes");
+    ASSERT_TRUE(testing_support::makeFolder(folder));
+    const std::string path = folder + "/scene.vlb";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        testing_support::writeFile(path, kEarlier);
+        testing_support::writeFile(victim, "another user's own\n");
+#ifndef _WIN32
+        ASSERT_EQ(::chmod(victim.c_str(), 0600), 0);
+        const bool root = ::geteuid() == 0;
+        if (root) {
+            ASSERT_EQ(::chown(victim.c_str(), 12345, 23456), 0);
+        }
+#endif
+        // The next two names the export will try.
+        std::vector<std::string> planted;
+        for (const std::string& name : testing_support::nextNamesBeside(path, 2)) {
+            const std::string at = folder + "/" + name;
+            planted.push_back(name);
+            switch (c.kind) {
+            case File:
+                testing_support::writeFile(at, "planted\n");
+                break;
+            case Folder:
+                ASSERT_TRUE(testing_support::makeFolder(at));
+                break;
+#ifndef _WIN32
+            case Link:
+                ASSERT_EQ(::symlink(victim.c_str(), at.c_str()), 0);
+                break;
+            case DanglingLink:
+                ASSERT_EQ(::symlink((other + "/none").c_str(), at.c_str()), 0);
+                break;
+#endif
+            default:
+                break;
+            }
+        }
+        ::testing::internal::CaptureStderr();
+        EXPECT_NO_THROW({
+            nox::LightFileFactory factory(path);
+            { nox::noxSceneapi_oo wrapper(&factory); }
+            factory.release();
+            EXPECT_EQ(factory.ending().kind, nox::FileEnding::Written);
+        });
+        EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+        EXPECT_EQ(readFile(path), headerBannerVersion());
+        std::vector<std::string> expected = planted;
+        expected.push_back("scene.vlb");
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(namesIn(folder), expected);
+        EXPECT_EQ(readFile(victim), "another user's own\n");
+        for (const std::string& name : planted) {
+            const std::string at = folder + "/" + name;
+            switch (c.kind) {
+            case File:
+                EXPECT_EQ(readFile(at), "planted\n");
+                break;
+            case Folder:
+                EXPECT_TRUE(std::filesystem::is_directory(testing_support::fsPath(at)));
+                EXPECT_TRUE(std::filesystem::is_empty(testing_support::fsPath(at)));
+                break;
+#ifndef _WIN32
+            case Link:
+            case DanglingLink:
+                EXPECT_TRUE(std::filesystem::is_symlink(at));
+                EXPECT_FALSE(testing_support::pathExists(other + "/none"));
+                break;
+#endif
+            default:
+                break;
+            }
+            std::filesystem::remove(testing_support::fsPath(at));
+        }
+#ifndef _WIN32
+        EXPECT_EQ(testing_support::modeOf(victim), 0600u);
+        struct stat status {};
+        if (root) {
+            ASSERT_EQ(::stat(victim.c_str(), &status), 0);
+            EXPECT_EQ(status.st_uid, 12345u);
+        }
+        ASSERT_EQ(::lstat(path.c_str(), &status), 0);
+        EXPECT_TRUE(S_ISREG(status.st_mode)) << "the scene file is no link";
+#endif
+    }
+}
 
 }  // namespace

@@ -7,7 +7,9 @@
 #include "LightFactory.h"
 #include "noxSceneapi_oo.h"
 #include "platform/windows/win_faults.h"
+#include "platform/windows/replace_failure_states.h"
 #include "tests/fixtures/deep_folder.h"
+#include "tests/fixtures/immutable_path.h"
 
 #include <gtest/gtest.h>
 
@@ -148,24 +150,7 @@ void expectWrittenBesideThenInPlace(const std::string& folder, const std::string
 }
 
 #ifndef _WIN32
-// A file or folder that cannot be changed, as an immutable one refuses even
-// root; it is made changeable again however the test ends.
-class ImmutablePath {
-public:
-    explicit ImmutablePath(const std::string& path) : path_(path) {
-        immutable_ = std::system(("chattr +i '" + path_ + "' 2>/dev/null").c_str()) == 0;
-    }
-    ~ImmutablePath() {
-        if (immutable_) std::system(("chattr -i '" + path_ + "'").c_str());
-    }
-    ImmutablePath(const ImmutablePath&) = delete;
-    ImmutablePath& operator=(const ImmutablePath&) = delete;
-    bool immutable() const { return immutable_; }
-
-private:
-    std::string path_;
-    bool immutable_ = false;
-};
+using testing_support::ImmutablePath;
 
 TEST_F(FileReplace, ReadOnlyTargetIsRefusedAndUntouched) {
     const std::string path = dir_.file("scene.vlb");
@@ -184,22 +169,40 @@ TEST_F(FileReplace, ReadOnlyTargetIsRefusedAndUntouched) {
     EXPECT_EQ(namesIn(dir_.path()), std::vector<std::string>{"scene.vlb"});
 }
 
-// Where only the file itself can be written, not its folder, the scene is
-// written in place, as it was before it went beside the file; a new file
-// there is refused as the folder refuses it.
+// Where only the file itself can be written, not its folder (an immutable
+// one, or one where no new file may be made), the scene is written in
+// place, as it was before it went beside the file, and the close succeeds.
 TEST_F(FileReplace, FolderThatTakesNoNewFilesHasItsFileWrittenInPlace) {
-    const std::string path = dir_.file("scene.vlb");
-    testing_support::writeFile(path, kEarlier);
-    const ImmutablePath folder(dir_.path());
-    if (!folder.immutable()) GTEST_SKIP() << "chattr cannot make this folder immutable here";
-    EXPECT_NO_THROW(writeEmptyScene(path));
-    EXPECT_EQ(readFile(path), headerBannerVersion());
-    EXPECT_EQ(namesIn(dir_.path()), std::vector<std::string>{"scene.vlb"});
+    for (const bool immutable : {true, false}) {
+        SCOPED_TRACE(immutable ? "immutable folder" : "no new file allowed");
+        const std::string path = dir_.file("scene.vlb");
+        testing_support::writeFile(path, kEarlier);
+        std::optional<ImmutablePath> folder;
+        if (immutable) {
+            folder.emplace(dir_.path());
+            if (!folder->immutable()) continue;  // chattr cannot make this folder immutable here
+        } else {
+            standin::failCall("CreateFileW", -1);
+        }
+        ::testing::internal::CaptureStderr();
+        {
+            nox::LightFileFactory factory(path);
+            { nox::noxSceneapi_oo wrapper(&factory); }
+            EXPECT_NO_THROW(factory.release());
+            EXPECT_EQ(factory.ending().kind, nox::FileEnding::Written);
+        }
+        EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+        standin::clearFailures();
+        EXPECT_EQ(readFile(path), headerBannerVersion());
+        EXPECT_EQ(namesIn(dir_.path()), std::vector<std::string>{"scene.vlb"});
+        if (!immutable) continue;
 
-    ::testing::internal::CaptureStderr();
-    EXPECT_THROW(writeEmptyScene(dir_.file("new.vlb")), std::runtime_error);
-    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "opening file: Operation not permitted\n");
-    EXPECT_EQ(namesIn(dir_.path()), std::vector<std::string>{"scene.vlb"});
+        // A new file there is refused as the folder refuses it.
+        ::testing::internal::CaptureStderr();
+        EXPECT_THROW(writeEmptyScene(dir_.file("new.vlb")), std::runtime_error);
+        EXPECT_EQ(::testing::internal::GetCapturedStderr(), "opening file: Operation not permitted\n");
+        EXPECT_EQ(namesIn(dir_.path()), std::vector<std::string>{"scene.vlb"});
+    }
 }
 
 // A file name of nearly the longest a folder entry may have is written
@@ -225,53 +228,87 @@ TEST_F(FileReplace, LinkIsFollowedAndTheFileItNamesReplaced) {
 }
 
 // A disk that runs full while the scene is written: the file size limit
-// fails the writes as a full disk would, in a child process of its own.
-void expectDiskRunningFullKeepsTheEarlierFile(const std::string& path) {
-    testing_support::writeFile(path, kEarlier);
+// fails the writes as a full disk would, in a child process of its own,
+// which tells how the factory ended (or 90 and up when it could not).
+int diskRunningFullEnding(const std::string& path, bool newFilesRefused) {
     std::fflush(nullptr);
     const pid_t pid = fork();
     if (pid == 0) {
         std::signal(SIGXFSZ, SIG_IGN);
         struct rlimit limit = {4096, 4096};
         if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(90);
+        if (newFilesRefused) standin::failCall("CreateFileW", -1);
         // Nothing thrown here may go on through the tests in this copy.
         try {
             bool refused = false;
+            nox::LightFileFactory factory(path);
             {
-                nox::LightFileFactory factory(path);
-                {
-                    nox::noxSceneapi_oo wrapper(&factory);
-                    const std::string line(100, 'x');
-                    for (int i = 0; i < 100; ++i) factory.create()->write_text((line + "\n").c_str());
-                }
-                try {
-                    factory.release();
-                } catch (const std::runtime_error&) {
-                    refused = true;
-                }
+                nox::noxSceneapi_oo wrapper(&factory);
+                const std::string line(100, 'x');
+                for (int i = 0; i < 100; ++i) factory.create()->write_text((line + "\n").c_str());
             }
-            _exit(refused ? 0 : 91);
+            try {
+                factory.release();
+            } catch (const std::runtime_error&) {
+                refused = true;
+            }
+            _exit(refused ? factory.ending().kind : 91);
         } catch (...) {
             _exit(92);
         }
     }
     int status = 0;
-    ASSERT_EQ(waitpid(pid, &status, 0), pid);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "the close reports the failure";
-    EXPECT_EQ(readFile(path), kEarlier);
+    if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return 93;
+    return WEXITSTATUS(status);
 }
 
 // Whatever the length of the name, the earlier file stays whole.
 TEST_F(FileReplace, DiskRunningFullLeavesTheEarlierFile) {
     for (const std::string& name : {std::string("scene.vlb"), std::string(246, 'n') + ".vlb"}) {
         SCOPED_TRACE(name.size());
-        expectDiskRunningFullKeepsTheEarlierFile(dir_.file(name));
+        const std::string path = dir_.file(name);
+        testing_support::writeFile(path, kEarlier);
+        EXPECT_EQ(diskRunningFullEnding(path, false), nox::FileEnding::NotWritten) << "the close reports the failure";
+        EXPECT_EQ(readFile(path), kEarlier);
         EXPECT_EQ(namesIn(dir_.path()), std::vector<std::string>{name});
         std::filesystem::remove(dir_.file(name));
     }
 }
+
+// Written in place, the earlier file is gone as soon as the scene starts:
+// a failure then leaves an incomplete file, and is told as such.
+TEST_F(FileReplace, DiskRunningFullInPlaceLeavesAnIncompleteFile) {
+    const std::string path = dir_.file("scene.vlb");
+    testing_support::writeFile(path, kEarlier);
+    EXPECT_EQ(diskRunningFullEnding(path, true), nox::FileEnding::Incomplete);
+    EXPECT_EQ(readFile(path).size(), 4096u) << "cut where the disk ran full";
+    EXPECT_EQ(namesIn(dir_.path()), std::vector<std::string>{"scene.vlb"});
+}
+
 #endif
+
+// A target that became a folder while the scene was written is not
+// replaced (a replace would move the folder away): the close fails, the
+// folder stays as it is and nothing is left beside it.
+TEST_F(FileReplace, TargetThatBecameAFolderIsRefusedAtTheClose) {
+    const std::string path = dir_.file("scene.vlb");
+    testing_support::writeFile(path, kEarlier);
+    nox::LightFileFactory factory(path);
+    { nox::noxSceneapi_oo wrapper(&factory); }
+    std::filesystem::remove(testing_support::fsPath(path));
+    ASSERT_TRUE(testing_support::makeFolder(path));
+    testing_support::writeFile(path + "/inside", "kept");
+    // Any call of the replace would be seen: it takes this failure.
+    standin::failCallWith("ReplaceFileW", kReplacementNotMoved2);
+    ::testing::internal::CaptureStderr();
+    EXPECT_THROW(factory.release(), std::runtime_error);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "closing file: Permission denied\n");
+    EXPECT_TRUE(standin::consumeFailure("ReplaceFileW")) << "no replace was tried on the folder";
+    EXPECT_EQ(factory.ending().kind, nox::FileEnding::NotWritten);
+    EXPECT_EQ(namesIn(path), std::vector<std::string>{"inside"});
+    EXPECT_EQ(readFile(path + "/inside"), "kept");
+    EXPECT_EQ(namesIn(dir_.path()), std::vector<std::string>{"scene.vlb"});
+}
 
 #ifdef _WIN32
 // Plain paths stop short of MAX_PATH characters, and the name beside a
