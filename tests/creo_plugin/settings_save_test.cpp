@@ -21,6 +21,7 @@
 #include "test_support.h"
 #include "tests/fixtures/deep_folder.h"
 #include "tests/fixtures/immutable_path.h"
+#include "tests/fixtures/kept_beside.h"
 #include "tests/fixtures/names_beside.h"
 #include "tests/fixtures/replace_failure_cases.h"
 #include "tests/fixtures/wine_replace_files.h"
@@ -42,13 +43,16 @@ protected:
     }
     // Files in the working folder beside the settings file and `besides`,
     // but for Wine's own.
-    bool leftovers(const std::string& besides = "") const {
+    bool leftovers(const std::vector<std::string>& besides = {}) const {
         for (const auto& entry : std::filesystem::directory_iterator(folder_.path())) {
             const std::string name = entry.path().filename().string();
 #ifdef _WIN32
             if (testing_support::isWinesReplaceFile(name)) continue;
 #endif
-            if (name != "vellora9_plugin_settings.xml" && name != besides) return true;
+            if (name != "vellora9_plugin_settings.xml" &&
+                std::find(besides.begin(), besides.end(), name) == besides.end()) {
+                return true;
+            }
         }
         return false;
     }
@@ -119,7 +123,7 @@ TEST_F(SettingsSave, AnotherSavesFileBesideItIsLeftAlone) {
     writeSettings(*getPluginState());
     EXPECT_NE(settingsFile().find("<tessellationQuality>0.200000</tessellationQuality>"), std::string::npos);
     EXPECT_EQ(testing_support::readBytes(folder_.path() / foreign), "<half");
-    EXPECT_FALSE(leftovers(foreign));
+    EXPECT_FALSE(leftovers({foreign}));
 }
 
 // Two sessions saving in one working folder while a third reads the file:
@@ -143,6 +147,7 @@ TEST_F(SettingsSave, SavesAtOnceNeverShowAHalfFile) {
         for (int i = 0; i < 300; ++i) writeSettings(saved);
         --running;
     };
+    testing::internal::CaptureStderr();
     std::thread a(saver, std::cref(one));
     std::thread b(saver, std::cref(state));
     int reads = 0;
@@ -162,8 +167,17 @@ TEST_F(SettingsSave, SavesAtOnceNeverShowAHalfFile) {
     }
     a.join();
     b.join();
+    const std::vector<std::string> kept = testing_support::namesReportedKept(testing::internal::GetCapturedStderr());
     EXPECT_EQ(bad, 0) << "of " << reads << " reads, the first: \"" << firstBad << "\"";
+#ifdef _WIN32
+    // Another save may take the name between the two moves of a replace: the
+    // files kept then are named.
+    for (const std::string& name : kept) EXPECT_TRUE(std::filesystem::exists(folder_.path() / name)) << name;
+    EXPECT_FALSE(leftovers(kept));
+#else
+    EXPECT_EQ(kept, std::vector<std::string>{});
     EXPECT_FALSE(leftovers());
+#endif
 }
 
 // Whatever holds the names the save would write beside the file is left
@@ -269,7 +283,7 @@ TEST_F(SettingsSave, LinkIsFollowedAndStays) {
         EXPECT_TRUE(std::filesystem::is_symlink(link));
         EXPECT_NE(testing_support::readBytes(kept / "settings.xml").find("<upAxis>" + std::to_string(axis) + "</upAxis>"),
                   std::string::npos);
-        EXPECT_FALSE(leftovers("kept"));
+        EXPECT_FALSE(leftovers({"kept"}));
         EXPECT_EQ(std::distance(std::filesystem::directory_iterator(kept), std::filesystem::directory_iterator()), 1);
     }
 }

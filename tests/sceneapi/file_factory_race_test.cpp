@@ -9,9 +9,13 @@
 // is open: that export reports the failure, and the file stays whole. Wine
 // does the same, but its ReplaceFileW first makes a file of its own beside
 // the target to hold the replaced file, and leaves it when the replace
-// fails: those names are Wine's, not ours.
+// fails: those names are Wine's, not ours. A replace moves the earlier file
+// aside before it moves the new one in, and another writer may take the
+// name in between: the first writer then keeps both its files beside the
+// name and says so, which is all it can know.
 
 #include "file_factory_fixture.h"
+#include "tests/fixtures/kept_beside.h"
 #include "tests/fixtures/wine_replace_files.h"
 
 #include <gtest/gtest.h>
@@ -55,11 +59,19 @@ TEST_F(FileRace, ExportsAtOnceLeaveOnlyTheNamedFileWhole) {
     std::thread second(exporter, scenes[1]);
     first.join();
     second.join();
-    ::testing::internal::GetCapturedStderr();
+    const std::string told = ::testing::internal::GetCapturedStderr();
 
     std::vector<std::string> names = namesIn(dir_.path());
+    const std::vector<std::string> kept = testing_support::namesReportedKept(told);
 #ifdef _WIN32
     names.erase(std::remove_if(names.begin(), names.end(), testing_support::isWinesReplaceFile), names.end());
+    for (const std::string& name : kept) {
+        const auto found = std::find(names.begin(), names.end(), name);
+        EXPECT_NE(found, names.end()) << name << " was reported kept";
+        if (found != names.end()) names.erase(found);
+    }
+#else
+    EXPECT_EQ(kept, std::vector<std::string>{});
 #endif
     EXPECT_EQ(names, std::vector<std::string>{"scene.vlb"});
     const std::string content = readFile(path);
