@@ -17,28 +17,60 @@ namespace {
 // Far more than one process's own writers could hold at once.
 constexpr int kNamesTried = 100;
 
-// The target's access as a descriptor to create with: none for a target
-// that does not exist; false when it exists and its access cannot be read.
-bool accessOf(const std::wstring& target, std::vector<unsigned char>& descriptor) {
-    descriptor.clear();
-    DWORD needed = 0;
-    if (GetFileSecurityW(target.c_str(), DACL_SECURITY_INFORMATION, nullptr, 0, &needed)) return false;
-    const DWORD error = GetLastError();
-    if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return true;
-    if (error != ERROR_INSUFFICIENT_BUFFER || needed == 0) return false;
-    descriptor.resize(needed);
-    return GetFileSecurityW(target.c_str(), DACL_SECURITY_INFORMATION, descriptor.data(), needed, &needed) != 0;
-}
+// What a file beside a target may give: the target's own access; nothing
+// of its own for a target that does not exist, so that it gets what any new
+// file there gets; and its owner's alone when the target's access cannot be
+// read (another writer may be replacing it that very moment).
+class AccessBeside {
+public:
+    explicit AccessBeside(const std::wstring& target) {
+        DWORD needed = 0;
+        if (!GetFileSecurityW(target.c_str(), DACL_SECURITY_INFORMATION, nullptr, 0, &needed)) {
+            const DWORD error = GetLastError();
+            if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return;
+            if (error == ERROR_INSUFFICIENT_BUFFER && needed > 0) {
+                copied_.resize(needed);
+                if (GetFileSecurityW(target.c_str(), DACL_SECURITY_INFORMATION, copied_.data(), needed, &needed)) {
+                    attributes_.lpSecurityDescriptor = copied_.data();
+                    return;
+                }
+            }
+        }
+        if (ConvertStringSecurityDescriptorToSecurityDescriptorW(L"D:P(A;;FA;;;OW)", SDDL_REVISION_1, &ownersOnly_,
+                                                                 nullptr)) {
+            attributes_.lpSecurityDescriptor = ownersOnly_;
+        } else {
+            usable_ = false;
+        }
+    }
+    ~AccessBeside() {
+        if (ownersOnly_ != nullptr) LocalFree(ownersOnly_);
+    }
+    AccessBeside(const AccessBeside&) = delete;
+    AccessBeside& operator=(const AccessBeside&) = delete;
+
+    // False when no file may be made: no descriptor could be.
+    bool usable() const { return usable_; }
+    // What to create the file with; null for what any new file gets.
+    SECURITY_ATTRIBUTES* attributes() {
+        return attributes_.lpSecurityDescriptor != nullptr ? &attributes_ : nullptr;
+    }
+
+private:
+    std::vector<unsigned char> copied_;
+    PSECURITY_DESCRIPTOR ownersOnly_ = nullptr;
+    SECURITY_ATTRIBUTES attributes_{sizeof(SECURITY_ATTRIBUTES), nullptr, FALSE};
+    bool usable_ = true;
+};
 
 HANDLE createNew(const std::wstring& target, const wchar_t* ending, std::wstring& name) {
-    std::vector<unsigned char> descriptor;
-    if (!accessOf(target, descriptor)) return INVALID_HANDLE_VALUE;
-    SECURITY_ATTRIBUTES security{sizeof(SECURITY_ATTRIBUTES), descriptor.data(), FALSE};
+    AccessBeside access(target);
+    if (!access.usable()) return INVALID_HANDLE_VALUE;
     for (int tried = 0; tried < kNamesTried; ++tried) {
         const std::wstring candidate = temporaryNameBeside(target, ending);
-        const HANDLE handle =
-            CreateFileW(candidate.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                        descriptor.empty() ? nullptr : &security, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+        const HANDLE handle = CreateFileW(candidate.c_str(), GENERIC_READ | GENERIC_WRITE,
+                                          FILE_SHARE_READ | FILE_SHARE_WRITE, access.attributes(), CREATE_NEW,
+                                          FILE_ATTRIBUTE_NORMAL, nullptr);
         if (handle != INVALID_HANDLE_VALUE) {
             name = candidate;
             return handle;

@@ -77,6 +77,9 @@ int64_t _ftelli64(FILE* stream);
 #ifndef ERROR_INVALID_HANDLE
 #define ERROR_INVALID_HANDLE 6L
 #endif
+#ifndef ERROR_NOT_ENOUGH_MEMORY
+#define ERROR_NOT_ENOUGH_MEMORY 8L
+#endif
 #ifndef ERROR_SHARING_VIOLATION
 #define ERROR_SHARING_VIOLATION 32L
 #endif
@@ -127,6 +130,19 @@ typedef void* PSECURITY_DESCRIPTOR;
 #endif
 BOOL GetFileSecurityW(LPCWSTR name, SECURITY_INFORMATION requested, PSECURITY_DESCRIPTOR descriptor, DWORD length,
                       LPDWORD needed);
+
+// A security descriptor made from its text form, freed with LocalFree.
+// Only the form that gives a file's owner alone full access is known here,
+// "D:P(A;;FA;;;OW)", which it maps to the permissions 0600; any other text
+// fails with ERROR_INVALID_PARAMETER.
+typedef void* HLOCAL;
+typedef unsigned long* PULONG;
+#define SDDL_REVISION_1 1
+BOOL ConvertStringSecurityDescriptorToSecurityDescriptorW(LPCWSTR text, DWORD revision,
+                                                          PSECURITY_DESCRIPTOR* descriptor, PULONG size);
+// Frees what ConvertStringSecurityDescriptorToSecurityDescriptorW made:
+// null, or the memory itself (ERROR_INVALID_HANDLE) for anything else.
+HLOCAL LocalFree(HLOCAL memory);
 
 // The Windows handle behind a C-runtime descriptor: here the descriptor
 // itself; -1 with EBADF when it is not open.
@@ -209,6 +225,8 @@ struct SecurityDescriptor {
 bool closeFileHandle(HANDLE handle);
 // How many handles CreateFileW gave are not closed yet.
 std::size_t openFileHandles();
+// How many security descriptors made from text are not freed yet.
+std::size_t liveSecurityDescriptors();
 }  // namespace standin
 #endif  // _WIN32
 

@@ -4,6 +4,7 @@
 #include "platform/windows/win_services.h"
 #include "platform/windows/win_faults.h"
 #include "tests/fixtures/scratch.h"
+#include "win_filesystem_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -19,19 +20,7 @@
 
 namespace {
 
-class WinFilesystem : public ::testing::Test {
-protected:
-    void TearDown() override { standin::clearFailures(); }
-
-    std::string file(const std::string& name, const std::string& content) const {
-        const std::string path = scratch_.at(name);
-        testing_support::writeFile(path, content);
-        return path;
-    }
-    static std::wstring wide(const std::string& path) { return testing_support::widen(path); }
-
-    testing_support::ScratchDir scratch_;
-};
+using WinFilesystem = WinFilesystemTest;
 
 bool replace(const std::string& replaced, const std::string& replacement) {
     return ReplaceFileW(testing_support::widen(replaced).c_str(), testing_support::widen(replacement).c_str(),

@@ -7,9 +7,11 @@
 #include "platform/windows/win_faults.h"
 #include "platform/windows/win_services.h"
 #include "tests/fixtures/scratch.h"
+#include "win_filesystem_fixture.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -22,16 +24,8 @@
 
 namespace {
 
-class WinReplaceStates : public ::testing::Test {
+class WinReplaceStates : public WinFilesystemTest {
 protected:
-    void TearDown() override { standin::clearFailures(); }
-
-    std::string file(const std::string& name, const std::string& content) const {
-        const std::string path = scratch_.at(name);
-        testing_support::writeFile(path, content);
-        return path;
-    }
-    static std::wstring wide(const std::string& path) { return testing_support::widen(path); }
     std::vector<std::string> names() const {
         std::vector<std::string> found;
         for (const auto& entry : std::filesystem::directory_iterator(testing_support::fsPath(scratch_.path()))) {
@@ -40,8 +34,6 @@ protected:
         std::sort(found.begin(), found.end());
         return found;
     }
-
-    testing_support::ScratchDir scratch_;
 };
 
 // The earlier file goes to the backup name, over whatever file had it.
@@ -167,6 +159,28 @@ TEST_F(WinReplaceStates, NewFileTakesTheAccessOfTheDescriptorGiven) {
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
     ::umask(mask);
     EXPECT_EQ(standin::openFileHandles(), 0u);
+}
+
+// The owner's alone: the one text form of a descriptor known here, freed
+// once.
+TEST_F(WinReplaceStates, OwnersOnlyDescriptorGivesTheOwnerAlone) {
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    EXPECT_FALSE(ConvertStringSecurityDescriptorToSecurityDescriptorW(L"D:(A;;FA;;;WD)", SDDL_REVISION_1, &descriptor,
+                                                                      nullptr));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+    ASSERT_TRUE(ConvertStringSecurityDescriptorToSecurityDescriptorW(L"D:P(A;;FA;;;OW)", SDDL_REVISION_1, &descriptor,
+                                                                     nullptr));
+    EXPECT_EQ(standin::liveSecurityDescriptors(), 1u);
+    SECURITY_ATTRIBUTES security{sizeof(SECURITY_ATTRIBUTES), descriptor, FALSE};
+    const std::string made = scratch_.at("made.vlb");
+    const HANDLE handle = CreateFileW(wide(made).c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, &security,
+                                      CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(handle, INVALID_HANDLE_VALUE);
+    EXPECT_TRUE(CloseHandle(handle));
+    EXPECT_EQ(testing_support::modeOf(made), 0600u);
+    EXPECT_EQ(LocalFree(descriptor), nullptr);
+    EXPECT_EQ(LocalFree(descriptor), descriptor) << "freed once";
+    EXPECT_EQ(standin::liveSecurityDescriptors(), 0u);
 }
 #endif
 

@@ -130,24 +130,29 @@ TEST_F(FileBeside, KilledWriterLeavesTheEarlierFileAndANamedPrivateFileBeside) {
 }
 
 // While it is written, the file beside gives no one more access than its
-// target does (set-id bits are no access); beside a new target it is as
-// any new file.
+// target does (set-id bits are no access), and its owner alone when the
+// target's access cannot be read; beside a new target it is as any new file.
 TEST_F(FileBeside, FileBesideIsNoMoreOpenThanItsTarget) {
     const mode_t mask = ::umask(022);
     const struct {
         mode_t target;  // 0: no target yet
+        bool unreadable;
         mode_t beside;
-    } cases[] = {{0600, 0600}, {0640, 0640}, {0444, 0444}, {04755, 0755}, {0666, 0644}, {0, 0644}};
+    } cases[] = {{0600, false, 0600}, {0640, false, 0640}, {0444, false, 0444}, {04755, false, 0755},
+                 {0666, false, 0644}, {0, false, 0644},     {0644, true, 0600}};
     for (const auto& c : cases) {
-        SCOPED_TRACE(std::to_string(c.target));
+        SCOPED_TRACE(std::to_string(c.target) + (c.unreadable ? " unreadable" : ""));
         const std::string path = dir_.file("scene.vlb");
         std::filesystem::remove(path);
         if (c.target != 0) {
             testing_support::writeFile(path, kEarlier);
             ASSERT_EQ(::chmod(path.c_str(), c.target), 0);
         }
+        if (c.unreadable) standin::failCall("GetFileSecurityW", -1);
         {
             nox::LightFileFactory factory(path);
+            standin::clearFailures();
+            EXPECT_EQ(standin::liveSecurityDescriptors(), 0u);
             EXPECT_EQ(testing_support::modeOf(dir_.file(nameBeside(dir_.path(), "scene.vlb"))), c.beside);
             if (c.target == 0444) continue;  // refused at the close, as Windows refuses it
             factory.release();

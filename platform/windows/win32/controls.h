@@ -29,6 +29,8 @@ HANDLE vellora_CreateFileW(LPCWSTR name, DWORD access, DWORD share, LPSECURITY_A
                            DWORD disposition, DWORD flags, HANDLE templateFile);
 BOOL vellora_GetFileSecurityW(LPCWSTR name, SECURITY_INFORMATION requested, PSECURITY_DESCRIPTOR descriptor,
                               DWORD length, LPDWORD needed);
+BOOL vellora_ConvertStringSecurityDescriptorToSecurityDescriptorW(LPCWSTR text, DWORD revision,
+                                                                  PSECURITY_DESCRIPTOR* descriptor, PULONG size);
 int vellora_commit(int fd);
 DWORD vellora_GetFileType(HANDLE file);
 
@@ -72,6 +74,8 @@ LSTATUS vellora_RegCloseKey(HKEY key);
 #define DeleteFileW(...) vellora_DeleteFileW(__VA_ARGS__)
 #define CreateFileW(...) vellora_CreateFileW(__VA_ARGS__)
 #define GetFileSecurityW(...) vellora_GetFileSecurityW(__VA_ARGS__)
+#define ConvertStringSecurityDescriptorToSecurityDescriptorW(...) \
+    vellora_ConvertStringSecurityDescriptorToSecurityDescriptorW(__VA_ARGS__)
 #define _commit(...) vellora_commit(__VA_ARGS__)
 #define GetFileType(...) vellora_GetFileType(__VA_ARGS__)
 #define GetTickCount(...) vellora_GetTickCount(__VA_ARGS__)

@@ -105,6 +105,15 @@ HANDLE vellora_CreateFileW(LPCWSTR name, DWORD access, DWORD share, LPSECURITY_A
     return INVALID_HANDLE_VALUE;
 }
 
+BOOL vellora_ConvertStringSecurityDescriptorToSecurityDescriptorW(LPCWSTR text, DWORD revision,
+                                                                  PSECURITY_DESCRIPTOR* descriptor, PULONG size) {
+    if (!standin::consumeFailure("ConvertStringSecurityDescriptorToSecurityDescriptorW")) {
+        return ConvertStringSecurityDescriptorToSecurityDescriptorW(text, revision, descriptor, size);
+    }
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    return FALSE;
+}
+
 BOOL vellora_GetFileSecurityW(LPCWSTR name, SECURITY_INFORMATION requested, PSECURITY_DESCRIPTOR descriptor,
                               DWORD length, LPDWORD needed) {
     if (!standin::consumeFailure("GetFileSecurityW")) {

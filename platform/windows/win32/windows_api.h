@@ -12,6 +12,7 @@
 #include <ws2tcpip.h>
 #include <windows.h>
 #include <winioctl.h>
+#include <sddl.h>
 
 #include <cstdint>
 #include <cstdio>
