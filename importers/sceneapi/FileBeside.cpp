@@ -17,10 +17,36 @@ namespace {
 // Far more than one process's own writers could hold at once.
 constexpr int kNamesTried = 100;
 
+// A descriptor that gives this process's user alone full access, freed with
+// LocalFree; null when none can be made.
+PSECURITY_DESCRIPTOR usersOwnDescriptor() {
+    HANDLE token = nullptr;
+    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) return nullptr;
+    DWORD size = 0;
+    GetTokenInformation(token, TokenUser, nullptr, 0, &size);
+    std::vector<unsigned char> user(size);
+    const bool read = size > 0 && GetTokenInformation(token, TokenUser, user.data(), size, &size);
+    CloseHandle(token);
+    if (!read) return nullptr;
+    TOKEN_USER tokenUser;
+    std::memcpy(&tokenUser, user.data(), sizeof tokenUser);
+    LPWSTR sid = nullptr;
+    if (!ConvertSidToStringSidW(tokenUser.User.Sid, &sid)) return nullptr;
+    // Protected: nothing is inherited from the folder.
+    const std::wstring text = L"D:P(A;;FA;;;" + std::wstring(sid) + L")";
+    LocalFree(sid);
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    if (!ConvertStringSecurityDescriptorToSecurityDescriptorW(text.c_str(), SDDL_REVISION_1, &descriptor, nullptr)) {
+        return nullptr;
+    }
+    return descriptor;
+}
+
 // What a file beside a target may give: the target's own access; nothing
 // of its own for a target that does not exist, so that it gets what any new
 // file there gets; and its owner's alone when the target's access cannot be
-// read (another writer may be replacing it that very moment).
+// read (another writer may be replacing it that very moment). No file is
+// made beside it when not even that can be given.
 class AccessBeside {
 public:
     explicit AccessBeside(const std::wstring& target) {
@@ -36,12 +62,9 @@ public:
                 }
             }
         }
-        if (ConvertStringSecurityDescriptorToSecurityDescriptorW(L"D:P(A;;FA;;;OW)", SDDL_REVISION_1, &ownersOnly_,
-                                                                 nullptr)) {
-            attributes_.lpSecurityDescriptor = ownersOnly_;
-        } else {
-            usable_ = false;
-        }
+        ownersOnly_ = usersOwnDescriptor();
+        attributes_.lpSecurityDescriptor = ownersOnly_;
+        usable_ = ownersOnly_ != nullptr;
     }
     ~AccessBeside() {
         if (ownersOnly_ != nullptr) LocalFree(ownersOnly_);

@@ -332,52 +332,6 @@ int descriptorOf(HANDLE handle) {
 
 namespace {
 
-std::mutex& descriptorsMutex() {
-    static std::mutex mutex;
-    return mutex;
-}
-
-// Descriptors made from text, until LocalFree.
-std::set<void*>& madeDescriptors() {
-    static std::set<void*> made;
-    return made;
-}
-
-}  // namespace
-
-BOOL ConvertStringSecurityDescriptorToSecurityDescriptorW(LPCWSTR text, DWORD revision,
-                                                          PSECURITY_DESCRIPTOR* descriptor, PULONG size) {
-    if (standin::consumeFailure("ConvertStringSecurityDescriptorToSecurityDescriptorW")) {
-        return failWith(ERROR_NOT_ENOUGH_MEMORY);
-    }
-    if (text == nullptr || descriptor == nullptr || revision != SDDL_REVISION_1 ||
-        std::wstring(text) != L"D:P(A;;FA;;;OW)") {
-        return failWith(ERROR_INVALID_PARAMETER);
-    }
-    auto* made = new standin::SecurityDescriptor;
-    made->permissions = 0600;
-    {
-        std::lock_guard<std::mutex> lock(descriptorsMutex());
-        madeDescriptors().insert(made);
-    }
-    *descriptor = made;
-    if (size != nullptr) *size = sizeof(standin::SecurityDescriptor);
-    return 1;
-}
-
-HLOCAL LocalFree(HLOCAL memory) {
-    if (memory == nullptr) return nullptr;
-    std::lock_guard<std::mutex> lock(descriptorsMutex());
-    if (madeDescriptors().erase(memory) == 0) {
-        SetLastError(ERROR_INVALID_HANDLE);
-        return memory;
-    }
-    delete static_cast<standin::SecurityDescriptor*>(memory);
-    return nullptr;
-}
-
-namespace {
-
 // A handle of CreateFileW for a descriptor, kept in the ledger.
 HANDLE handOut(int fd) {
     std::lock_guard<std::mutex> lock(fileHandlesMutex());
@@ -478,11 +432,6 @@ bool closeFileHandle(HANDLE handle) {
     if (fileHandles().erase(value) == 0) return false;
     ::close(static_cast<int>(value - kFileHandleBase));
     return true;
-}
-
-std::size_t liveSecurityDescriptors() {
-    std::lock_guard<std::mutex> lock(descriptorsMutex());
-    return madeDescriptors().size();
 }
 
 std::size_t openFileHandles() {

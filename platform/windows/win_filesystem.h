@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <sys/stat.h>
 
+#include "platform/windows/win_security.h"
 #include "platform/windows/win_types.h"
 
 #ifndef _WIN32
@@ -77,9 +78,6 @@ int64_t _ftelli64(FILE* stream);
 #ifndef ERROR_INVALID_HANDLE
 #define ERROR_INVALID_HANDLE 6L
 #endif
-#ifndef ERROR_NOT_ENOUGH_MEMORY
-#define ERROR_NOT_ENOUGH_MEMORY 8L
-#endif
 #ifndef ERROR_SHARING_VIOLATION
 #define ERROR_SHARING_VIOLATION 32L
 #endif
@@ -122,8 +120,6 @@ BOOL ReplaceFileW(LPCWSTR replaced, LPCWSTR replacement, LPCWSTR backup, DWORD f
 // followed; set-id bits are no access and stay out). Only the DACL is
 // asked for. ERROR_INSUFFICIENT_BUFFER with the size needed when
 // `length` is too small.
-typedef DWORD SECURITY_INFORMATION;
-typedef void* PSECURITY_DESCRIPTOR;
 #define DACL_SECURITY_INFORMATION 0x4
 #ifndef ERROR_INSUFFICIENT_BUFFER
 #define ERROR_INSUFFICIENT_BUFFER 122L
@@ -131,18 +127,6 @@ typedef void* PSECURITY_DESCRIPTOR;
 BOOL GetFileSecurityW(LPCWSTR name, SECURITY_INFORMATION requested, PSECURITY_DESCRIPTOR descriptor, DWORD length,
                       LPDWORD needed);
 
-// A security descriptor made from its text form, freed with LocalFree.
-// Only the form that gives a file's owner alone full access is known here,
-// "D:P(A;;FA;;;OW)", which it maps to the permissions 0600; any other text
-// fails with ERROR_INVALID_PARAMETER.
-typedef void* HLOCAL;
-typedef unsigned long* PULONG;
-#define SDDL_REVISION_1 1
-BOOL ConvertStringSecurityDescriptorToSecurityDescriptorW(LPCWSTR text, DWORD revision,
-                                                          PSECURITY_DESCRIPTOR* descriptor, PULONG size);
-// Frees what ConvertStringSecurityDescriptorToSecurityDescriptorW made:
-// null, or the memory itself (ERROR_INVALID_HANDLE) for anything else.
-HLOCAL LocalFree(HLOCAL memory);
 
 // The Windows handle behind a C-runtime descriptor: here the descriptor
 // itself; -1 with EBADF when it is not open.
@@ -215,18 +199,10 @@ BOOL DeviceIoControl(HANDLE device, DWORD code, LPVOID in, DWORD inSize, LPVOID 
                      LPDWORD returned, LPVOID overlapped);
 
 namespace standin {
-// What GetFileSecurityW gives here and CreateFileW takes: a tag, then the
-// permission bits.
-struct SecurityDescriptor {
-    char tag[8] = {'s', 't', 'a', 'n', 'd', '-', 's', 'd'};
-    unsigned permissions = 0;
-};
 // Closes a handle CreateFileW gave; false for any other handle.
 bool closeFileHandle(HANDLE handle);
 // How many handles CreateFileW gave are not closed yet.
 std::size_t openFileHandles();
-// How many security descriptors made from text are not freed yet.
-std::size_t liveSecurityDescriptors();
 }  // namespace standin
 #endif  // _WIN32
 

@@ -307,7 +307,7 @@ BOOL STANDIN_CALL(CloseHandle)(HANDLE handle) {
     state.started.erase(handle);
     return CloseHandle(handle);
 #else
-    if (standin::closeFileHandle(handle)) return TRUE;
+    if (standin::closeFileHandle(handle) || standin::closeTokenHandle(handle)) return TRUE;
     SetLastError(ERROR_INVALID_HANDLE);
     return FALSE;
 #endif

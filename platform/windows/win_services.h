@@ -12,5 +12,6 @@
 #include "platform/windows/win_registry.h"
 #include "platform/windows/win_process.h"
 #include "platform/windows/win_time.h"
+#include "platform/windows/win_security.h"
 #include "platform/windows/win_filesystem.h"
 #include "platform/windows/win_library.h"

@@ -161,16 +161,30 @@ TEST_F(WinReplaceStates, NewFileTakesTheAccessOfTheDescriptorGiven) {
     EXPECT_EQ(standin::openFileHandles(), 0u);
 }
 
-// The owner's alone: the one text form of a descriptor known here, freed
-// once.
-TEST_F(WinReplaceStates, OwnersOnlyDescriptorGivesTheOwnerAlone) {
+// The user's own: the token's user as a SID, and the one text form of a
+// descriptor known here, each freed once.
+TEST_F(WinReplaceStates, UsersOwnDescriptorGivesTheUserAlone) {
+    HANDLE token = nullptr;
+    ASSERT_TRUE(OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token));
+    DWORD size = 0;
+    EXPECT_FALSE(GetTokenInformation(token, TokenUser, nullptr, 0, &size));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INSUFFICIENT_BUFFER));
+    std::vector<unsigned char> user(size);
+    ASSERT_TRUE(GetTokenInformation(token, TokenUser, user.data(), size, &size));
+    EXPECT_TRUE(CloseHandle(token));
+    EXPECT_EQ(standin::openTokens(), 0u);
+    LPWSTR sid = nullptr;
+    ASSERT_TRUE(ConvertSidToStringSidW(reinterpret_cast<TOKEN_USER*>(user.data())->User.Sid, &sid));
+    const std::wstring text = L"D:P(A;;FA;;;" + std::wstring(sid) + L")";
+    EXPECT_EQ(std::wstring(sid), L"S-1-5-21-0-0-0-" + std::to_wstring(::geteuid()));
+    EXPECT_EQ(LocalFree(sid), nullptr);
+
     PSECURITY_DESCRIPTOR descriptor = nullptr;
-    EXPECT_FALSE(ConvertStringSecurityDescriptorToSecurityDescriptorW(L"D:(A;;FA;;;WD)", SDDL_REVISION_1, &descriptor,
-                                                                      nullptr));
+    EXPECT_FALSE(ConvertStringSecurityDescriptorToSecurityDescriptorW(L"D:P(A;;FA;;;S-1-5-21-0-0-0-4242424)",
+                                                                      SDDL_REVISION_1, &descriptor, nullptr));
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
-    ASSERT_TRUE(ConvertStringSecurityDescriptorToSecurityDescriptorW(L"D:P(A;;FA;;;OW)", SDDL_REVISION_1, &descriptor,
+    ASSERT_TRUE(ConvertStringSecurityDescriptorToSecurityDescriptorW(text.c_str(), SDDL_REVISION_1, &descriptor,
                                                                      nullptr));
-    EXPECT_EQ(standin::liveSecurityDescriptors(), 1u);
     SECURITY_ATTRIBUTES security{sizeof(SECURITY_ATTRIBUTES), descriptor, FALSE};
     const std::string made = scratch_.at("made.vlb");
     const HANDLE handle = CreateFileW(wide(made).c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, &security,
@@ -180,7 +194,7 @@ TEST_F(WinReplaceStates, OwnersOnlyDescriptorGivesTheOwnerAlone) {
     EXPECT_EQ(testing_support::modeOf(made), 0600u);
     EXPECT_EQ(LocalFree(descriptor), nullptr);
     EXPECT_EQ(LocalFree(descriptor), descriptor) << "freed once";
-    EXPECT_EQ(standin::liveSecurityDescriptors(), 0u);
+    EXPECT_EQ(standin::liveLocalAllocations(), 0u);
 }
 #endif
 

@@ -152,7 +152,8 @@ TEST_F(FileBeside, FileBesideIsNoMoreOpenThanItsTarget) {
         {
             nox::LightFileFactory factory(path);
             standin::clearFailures();
-            EXPECT_EQ(standin::liveSecurityDescriptors(), 0u);
+            EXPECT_EQ(standin::liveLocalAllocations(), 0u);
+            EXPECT_EQ(standin::openTokens(), 0u);
             EXPECT_EQ(testing_support::modeOf(dir_.file(nameBeside(dir_.path(), "scene.vlb"))), c.beside);
             if (c.target == 0444) continue;  // refused at the close, as Windows refuses it
             factory.release();
