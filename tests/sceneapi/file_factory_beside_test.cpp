@@ -160,6 +160,8 @@ TEST_F(FileBeside, FileBesideIsNoMoreOpenThanItsTarget) {
         }
         if (c.target != 0) {
             EXPECT_EQ(testing_support::modeOf(path), c.target) << "the target's own, set-id bits too";
+        } else {
+            EXPECT_EQ(testing_support::modeOf(path), 0644u) << "a new file's ordinary permissions";
         }
     }
     ::umask(mask);
