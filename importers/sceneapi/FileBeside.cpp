@@ -86,13 +86,14 @@ private:
     bool usable_ = true;
 };
 
-HANDLE createNew(const std::wstring& target, const wchar_t* ending, std::wstring& name) {
-    AccessBeside access(target);
-    if (!access.usable()) return INVALID_HANDLE_VALUE;
+// A new file beside `target` under the first free name, made with
+// `security` (null: what any new file gets).
+HANDLE createNew(const std::wstring& target, const wchar_t* ending, SECURITY_ATTRIBUTES* security,
+                 std::wstring& name) {
     for (int tried = 0; tried < kNamesTried; ++tried) {
         const std::wstring candidate = temporaryNameBeside(target, ending);
         const HANDLE handle = CreateFileW(candidate.c_str(), GENERIC_READ | GENERIC_WRITE,
-                                          FILE_SHARE_READ | FILE_SHARE_WRITE, access.attributes(), CREATE_NEW,
+                                          FILE_SHARE_READ | FILE_SHARE_WRITE, security, CREATE_NEW,
                                           FILE_ATTRIBUTE_NORMAL, nullptr);
         if (handle != INVALID_HANDLE_VALUE) {
             name = candidate;
@@ -108,8 +109,10 @@ HANDLE createNew(const std::wstring& target, const wchar_t* ending, std::wstring
 
 FILE* createFileBeside(const std::wstring& target, const wchar_t* ending, const char* mode, std::wstring& name) {
     name.clear();
+    AccessBeside access(target);
+    if (!access.usable()) return nullptr;
     std::wstring made;
-    const HANDLE handle = createNew(target, ending, made);
+    const HANDLE handle = createNew(target, ending, access.attributes(), made);
     if (handle == INVALID_HANDLE_VALUE) return nullptr;
     const int textMode = std::strchr(mode, 'b') != nullptr ? _O_BINARY : _O_TEXT;
     const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(handle), textMode);
@@ -129,8 +132,9 @@ FILE* createFileBeside(const std::wstring& target, const wchar_t* ending, const 
 }
 
 std::wstring reserveNameBeside(const std::wstring& target, const wchar_t* ending) {
+    // It holds nothing, and what it is to hold brings its own access.
     std::wstring made;
-    const HANDLE handle = createNew(target, ending, made);
+    const HANDLE handle = createNew(target, ending, nullptr, made);
     if (handle == INVALID_HANDLE_VALUE) return std::wstring();
     CloseHandle(handle);
     return made;

@@ -23,8 +23,9 @@ extern const wchar_t* const kBackupEnding;
 // is then empty.
 FILE* createFileBeside(const std::wstring& target, const wchar_t* ending, const char* mode, std::wstring& name);
 
-// Creates such a file, empty and closed, to hold a name for later use;
-// the name, or empty when none can be made.
+// Creates such a file, empty and closed, to hold a name for later use (it
+// gets what any new file gets: it holds nothing); the name, or empty when
+// none can be made.
 std::wstring reserveNameBeside(const std::wstring& target, const wchar_t* ending);
 
 }  // namespace nox

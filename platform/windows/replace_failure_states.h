@@ -4,6 +4,8 @@
 // stand-in and the Windows build's control play these states on request, so
 // that tests reach every path of a caller.
 
+#include "platform/windows/win_types.h"
+
 enum class ReplacedFileFate {
     Kept,           // under its own name
     Removed,        // gone
@@ -11,13 +13,11 @@ enum class ReplacedFileFate {
     MovedAside,     // under a name of the system's own
 };
 
-constexpr unsigned long kReplacedNotRemoved = 1175;   // ERROR_UNABLE_TO_REMOVE_REPLACED
-constexpr unsigned long kReplacementNotMoved = 1176;  // ERROR_UNABLE_TO_MOVE_REPLACEMENT
-constexpr unsigned long kReplacementNotMoved2 = 1177; // ERROR_UNABLE_TO_MOVE_REPLACEMENT_2
-
 constexpr ReplacedFileFate replacedFileFate(unsigned long error, bool backupGiven) {
-    if (error == kReplacementNotMoved) return backupGiven ? ReplacedFileFate::Kept : ReplacedFileFate::Removed;
-    if (error == kReplacementNotMoved2) {
+    if (error == ERROR_UNABLE_TO_MOVE_REPLACEMENT) {
+        return backupGiven ? ReplacedFileFate::Kept : ReplacedFileFate::Removed;
+    }
+    if (error == ERROR_UNABLE_TO_MOVE_REPLACEMENT_2) {
         return backupGiven ? ReplacedFileFate::MovedToBackup : ReplacedFileFate::MovedAside;
     }
     return ReplacedFileFate::Kept;

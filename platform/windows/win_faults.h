@@ -17,8 +17,9 @@ namespace standin {
 // The next `times` calls of the named function fail (-1: every call until
 // clearFailures; 0: none, which cancels an earlier request).
 void failCall(const std::string& function, int times = 1);
-// The same, failing with a given error where a call knows several ways to
-// fail (ReplaceFileW plays each state Windows documents for its code).
+// The same, failing with a given (non-zero) error where a call knows
+// several ways to fail (ReplaceFileW plays each state Windows documents for
+// its code).
 void failCallWith(const std::string& function, unsigned long error, int times = 1);
 void clearFailures();
 // True when the named call must fail now; counts the failure down.

@@ -69,24 +69,6 @@ int64_t _ftelli64(FILE* stream);
 // rename within a folder does; without it an existing target fails.
 #define MOVEFILE_REPLACE_EXISTING 0x1
 #define MOVEFILE_WRITE_THROUGH 0x8
-#ifndef ERROR_FILE_NOT_FOUND
-#define ERROR_FILE_NOT_FOUND 2L
-#endif
-#ifndef ERROR_ACCESS_DENIED
-#define ERROR_ACCESS_DENIED 5L
-#endif
-#ifndef ERROR_INVALID_HANDLE
-#define ERROR_INVALID_HANDLE 6L
-#endif
-#ifndef ERROR_SHARING_VIOLATION
-#define ERROR_SHARING_VIOLATION 32L
-#endif
-#ifndef ERROR_ALREADY_EXISTS
-#define ERROR_ALREADY_EXISTS 183L
-#endif
-#ifndef ERROR_INVALID_PARAMETER
-#define ERROR_INVALID_PARAMETER 87L
-#endif
 // Windows refuses to replace a read-only file: here one without its owner's
 // write bit, whoever asks (Windows' read-only attribute binds every user).
 // Without MOVEFILE_REPLACE_EXISTING a target that exists, or comes to exist
@@ -109,9 +91,6 @@ BOOL DeleteFileW(LPCWSTR path);
 #define REPLACEFILE_WRITE_THROUGH 0x1
 #define REPLACEFILE_IGNORE_MERGE_ERRORS 0x2
 #define REPLACEFILE_IGNORE_ACL_ERRORS 0x4
-#define ERROR_UNABLE_TO_REMOVE_REPLACED 1175L
-#define ERROR_UNABLE_TO_MOVE_REPLACEMENT 1176L
-#define ERROR_UNABLE_TO_MOVE_REPLACEMENT_2 1177L
 BOOL ReplaceFileW(LPCWSTR replaced, LPCWSTR replacement, LPCWSTR backup, DWORD flags, LPVOID exclude,
                   LPVOID reserved);
 
@@ -121,12 +100,8 @@ BOOL ReplaceFileW(LPCWSTR replaced, LPCWSTR replacement, LPCWSTR backup, DWORD f
 // asked for. ERROR_INSUFFICIENT_BUFFER with the size needed when
 // `length` is too small.
 #define DACL_SECURITY_INFORMATION 0x4
-#ifndef ERROR_INSUFFICIENT_BUFFER
-#define ERROR_INSUFFICIENT_BUFFER 122L
-#endif
 BOOL GetFileSecurityW(LPCWSTR name, SECURITY_INFORMATION requested, PSECURITY_DESCRIPTOR descriptor, DWORD length,
                       LPDWORD needed);
-
 
 // The Windows handle behind a C-runtime descriptor: here the descriptor
 // itself; -1 with EBADF when it is not open.
@@ -152,7 +127,6 @@ DWORD GetFileType(HANDLE file);
 #define FILE_ATTRIBUTE_READONLY 0x01
 #define FILE_ATTRIBUTE_DIRECTORY 0x10
 #define FILE_ATTRIBUTE_NORMAL 0x80
-#define ERROR_FILENAME_EXCED_RANGE 206L
 DWORD GetFileAttributesW(LPCWSTR name);
 
 // Opens what a name stands for, to ask about it through DeviceIoControl
@@ -176,8 +150,6 @@ DWORD GetFileAttributesW(LPCWSTR name);
 #define OPEN_EXISTING 3
 #define FILE_FLAG_BACKUP_SEMANTICS 0x02000000
 #define FILE_FLAG_OPEN_REPARSE_POINT 0x00200000
-#define ERROR_FILE_EXISTS 80L
-#define ERROR_INVALID_SECURITY_DESCR 1338L
 HANDLE CreateFileW(LPCWSTR name, DWORD access, DWORD share, struct _SECURITY_ATTRIBUTES* security,
                    DWORD disposition, DWORD flags, HANDLE templateFile);
 
@@ -193,8 +165,6 @@ int _open_osfhandle(intptr_t handle, int flags);
 #define IO_REPARSE_TAG_SYMLINK 0xA000000C
 #define SYMLINK_FLAG_RELATIVE 1
 #define MAXIMUM_REPARSE_DATA_BUFFER_SIZE (16 * 1024)
-#define ERROR_MORE_DATA 234L
-#define ERROR_NOT_A_REPARSE_POINT 4390L
 BOOL DeviceIoControl(HANDLE device, DWORD code, LPVOID in, DWORD inSize, LPVOID out, DWORD outSize,
                      LPDWORD returned, LPVOID overlapped);
 

@@ -10,16 +10,6 @@
 #ifndef _WIN32
 typedef struct HINSTANCE__* HMODULE;
 
-#ifndef ERROR_INVALID_HANDLE
-#define ERROR_INVALID_HANDLE 6L
-#endif
-#ifndef ERROR_MOD_NOT_FOUND
-#define ERROR_MOD_NOT_FOUND 126L
-#endif
-#ifndef ERROR_PROC_NOT_FOUND
-#define ERROR_PROC_NOT_FOUND 127L
-#endif
-
 // Null with ERROR_MOD_NOT_FOUND when the file does not load.
 HMODULE LoadLibraryW(LPCWSTR fileName);
 // Null with ERROR_PROC_NOT_FOUND when the module has no such export.

@@ -9,19 +9,6 @@
 #include "platform/windows/win_types.h"
 
 #ifndef _WIN32
-#ifndef ERROR_PATH_NOT_FOUND
-#define ERROR_PATH_NOT_FOUND 3L
-#endif
-#ifndef ERROR_ACCESS_DENIED
-#define ERROR_ACCESS_DENIED 5L
-#endif
-#ifndef ERROR_INVALID_HANDLE
-#define ERROR_INVALID_HANDLE 6L
-#endif
-#ifndef ERROR_BAD_EXE_FORMAT
-#define ERROR_BAD_EXE_FORMAT 193L
-#endif
-
 #define CREATE_UNICODE_ENVIRONMENT 0x00000400
 
 typedef struct _SECURITY_ATTRIBUTES {

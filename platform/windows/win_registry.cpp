@@ -22,13 +22,6 @@
 #include <mutex>
 #include <sstream>
 
-#ifndef ERROR_ACCESS_DENIED
-#define ERROR_ACCESS_DENIED 5L
-#endif
-#ifndef ERROR_KEY_DELETED
-#define ERROR_KEY_DELETED 1018L
-#endif
-
 namespace {
 
 using standin::regtext::Hives;

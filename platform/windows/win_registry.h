@@ -42,10 +42,6 @@ typedef LONG LSTATUS;
 #define REG_MULTI_SZ 7
 #define REG_QWORD 11
 
-#ifndef ERROR_INVALID_HANDLE
-#define ERROR_INVALID_HANDLE 6L
-#endif
-
 // Opens `subKey` (backslash-separated, case-insensitive; null or empty
 // opens `key` itself again) below an open key or a hive. Fails with
 // ERROR_FILE_NOT_FOUND for a missing key and ERROR_INVALID_HANDLE for an

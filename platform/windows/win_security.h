@@ -15,22 +15,6 @@ typedef void* PSECURITY_DESCRIPTOR;
 typedef DWORD SECURITY_INFORMATION;
 typedef unsigned long* PULONG;
 
-#ifndef ERROR_ACCESS_DENIED
-#define ERROR_ACCESS_DENIED 5L
-#endif
-#ifndef ERROR_INVALID_HANDLE
-#define ERROR_INVALID_HANDLE 6L
-#endif
-#ifndef ERROR_NOT_ENOUGH_MEMORY
-#define ERROR_NOT_ENOUGH_MEMORY 8L
-#endif
-#ifndef ERROR_INVALID_PARAMETER
-#define ERROR_INVALID_PARAMETER 87L
-#endif
-#ifndef ERROR_INSUFFICIENT_BUFFER
-#define ERROR_INSUFFICIENT_BUFFER 122L
-#endif
-
 // The process itself, as a handle that needs no closing.
 HANDLE GetCurrentProcess();
 

@@ -12,6 +12,8 @@
 #else
 #include <cstdint>
 
+#include "platform/windows/win_errors.h"
+
 typedef int BOOL;
 typedef unsigned char BYTE;
 typedef uint16_t WORD;

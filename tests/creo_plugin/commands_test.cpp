@@ -298,7 +298,7 @@ TEST_F(Commands, ExportWhoseFilesAreKeptBesideNamesThem) {
     testing_support::writeBytes(path, "earlier");
     user().answerSave(PRO_TK_NO_ERROR, testing_support::widen(path.string()));
     user().press("ExportFinished", "ExportOk");
-    standin::failCallWith("ReplaceFileW", kReplacementNotMoved2);
+    standin::failCallWith("ReplaceFileW", ERROR_UNABLE_TO_MOVE_REPLACEMENT_2);
     standin::failCall("MoveFileExW", -1);
     testing::internal::CaptureStderr();
     ASSERT_EQ(session().invokeCommand("VL9_Plugin_Export"), 0);

@@ -62,12 +62,12 @@ TEST_F(WinReplaceStates, EachDocumentedFailureLeavesTheFilesAsWindowsDoes) {
         std::vector<std::string> names;  // besides "new.tmp", which always stays
         const char* earlierAt;           // where the earlier file is, or null
     } cases[] = {
-        {kReplacedNotRemoved, false, {"scene.vlb"}, "scene.vlb"},
-        {kReplacedNotRemoved, true, {"scene.bak", "scene.vlb"}, "scene.vlb"},
-        {kReplacementNotMoved, false, {}, nullptr},
-        {kReplacementNotMoved, true, {"scene.bak", "scene.vlb"}, "scene.vlb"},
-        {kReplacementNotMoved2, false, {"scene.vlb.replaced"}, "scene.vlb.replaced"},
-        {kReplacementNotMoved2, true, {"scene.bak"}, "scene.bak"},
+        {ERROR_UNABLE_TO_REMOVE_REPLACED, false, {"scene.vlb"}, "scene.vlb"},
+        {ERROR_UNABLE_TO_REMOVE_REPLACED, true, {"scene.bak", "scene.vlb"}, "scene.vlb"},
+        {ERROR_UNABLE_TO_MOVE_REPLACEMENT, false, {}, nullptr},
+        {ERROR_UNABLE_TO_MOVE_REPLACEMENT, true, {"scene.bak", "scene.vlb"}, "scene.vlb"},
+        {ERROR_UNABLE_TO_MOVE_REPLACEMENT_2, false, {"scene.vlb.replaced"}, "scene.vlb.replaced"},
+        {ERROR_UNABLE_TO_MOVE_REPLACEMENT_2, true, {"scene.bak"}, "scene.bak"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.error) + (c.backup ? " with a backup name" : " without one"));

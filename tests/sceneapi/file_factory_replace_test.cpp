@@ -299,7 +299,7 @@ TEST_F(FileReplace, TargetThatBecameAFolderIsRefusedAtTheClose) {
     ASSERT_TRUE(testing_support::makeFolder(path));
     testing_support::writeFile(path + "/inside", "kept");
     // Any call of the replace would be seen: it takes this failure.
-    standin::failCallWith("ReplaceFileW", kReplacementNotMoved2);
+    standin::failCallWith("ReplaceFileW", ERROR_UNABLE_TO_MOVE_REPLACEMENT_2);
     ::testing::internal::CaptureStderr();
     EXPECT_THROW(factory.release(), std::runtime_error);
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), "closing file: Permission denied\n");
